@@ -1,0 +1,201 @@
+#pragma once
+
+#include "processor/FactoryPresets.h"
+#include "processor/Parameters.h"
+#include "processor/dsp/AliasFilter.h"
+#include "processor/dsp/BitQuantiser.h"
+#include "processor/dsp/CutFilterPair.h"
+#include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/FaultGuard.h"
+#include "processor/dsp/GainMatch.h"
+#include "processor/dsp/GateProcessor.h"
+#include "processor/dsp/JitterDelay.h"
+#include "processor/dsp/MachineDrift.h"
+#include "processor/dsp/ModelFilter.h"
+#include "processor/dsp/NoiseBed.h"
+#include "processor/dsp/OutputGuard.h"
+#include "processor/dsp/PitchShifter.h"
+#include "processor/dsp/QualityShaper.h"
+#include "processor/dsp/RateReducer.h"
+#include "processor/dsp/Smoothing.h"
+#include "processor/dsp/SpeedReader.h"
+#include "processor/dsp/StereoWidener.h"
+#include "processor/dsp/ToneModel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <vector>
+
+namespace tharnly
+{
+    /** The plug-in object the host creates: parameters, programs, state, the signal chain and the vault. */
+    class OrvexProcessor : public juce::AudioProcessor,
+                           private juce::Timer
+    {
+    public:
+        OrvexProcessor();
+        ~OrvexProcessor() override;
+
+        const juce::String getName() const override;
+
+        void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+        void releaseResources() override;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        using juce::AudioProcessor::processBlock;
+        using juce::AudioProcessor::processBlockBypassed;
+
+        double getTailLengthSeconds() const override;
+        bool acceptsMidi() const override { return false; }
+        bool producesMidi() const override { return false; }
+        bool supportsMPE() const override { return false; }
+        bool isMidiEffect() const override { return false; }
+        void reset() override;
+
+        juce::AudioProcessorEditor* createEditor() override;
+        bool hasEditor() const override { return true; }
+
+        int getNumPrograms() override;
+        int getCurrentProgram() override;
+        void setCurrentProgram (int index) override;
+        const juce::String getProgramName (int index) override;
+        void changeProgramName (int, const juce::String&) override {}
+
+        void getStateInformation (juce::MemoryBlock& destData) override;
+        void setStateInformation (const void* data, int sizeInBytes) override;
+
+        bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+        /** Clears the running signal state of every stage and leaves every setting. */
+        void resetDsp();
+
+        const juce::String& getInstanceTag() const noexcept { return instanceTag; }
+        bool isPrepared() const noexcept { return prepared; }
+
+        juce::AudioProcessorValueTreeState apvts;
+
+    private:
+        // The DSP records of the chain, in chain order where it has one.
+        SpeedReader speedReader;
+        PitchShifter pitchShifter;
+        QualityShaper qualityShaper;
+        std::array<BitQuantiser, 2> bitQuantisers;
+        std::array<RateReducer, 2> rateReducers;
+        std::array<AliasFilter, 2> aliasFilters;
+        std::array<CutFilterPair, 2> cutFilters;
+        std::array<DcBlocker, 2> dcBlockers;
+        MachineDrift machineDrift;
+        StereoWidener stereoWidener;
+        JitterDelay jitterDelay;
+        NoiseBed noiseBed;
+        ModelFilter modelFilter;
+        ToneModel toneModel;
+        GateProcessor gate;
+        OutputGuard outputGuard;
+        FaultGuard faultGuard;
+
+    public:
+        // Published for the editor: peaks and the fault flag are taken by exchange, the rest loaded.
+        std::atomic<bool> faultFlag { false };
+        std::atomic<float> outputPeakLeft { 0.0f };
+        std::atomic<float> outputPeakRight { 0.0f };
+        std::atomic<float> inputPeak { 0.0f };
+        std::atomic<float> hostTempo { 120.0f };
+        std::atomic<float> autoGainDb { 0.0f };
+        std::atomic<float> gateMeterLevel { -120.0f };
+        std::atomic<float> gateMeterThreshold { -80.0f };
+        std::atomic<float> gateMeterGain { 1.0f };
+
+    private:
+        void timerCallback() override;
+
+        void readParameters (int numChannels, double beatsPerMinute, bool hostHasTempo);
+        void updateTransportFade (bool fadeWanted, int numSamples);
+        void advanceSampleValues (int sampleIndex, int numSamples, int numChannels);
+        void runChannelChain (int channel, int sampleIndex, float* samples);
+        float readDryPath (int channel, float drySample);
+        void writeBypassHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+        void renderPreview (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+        void captureTap (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+        void snapParameterSmoothers();
+        void ensureBlockCapacity (int numSamples);
+
+        // Vault hand-over flags the block frame reads.
+        juce::String instanceTag;
+        std::atomic<bool> capturing { false };
+        std::atomic<bool> previewPlaying { false };
+        std::atomic<bool> previewThroughChain { false };
+
+        // The block frame.
+        juce::AudioBuffer<float> dryBuffer;
+        juce::AudioBuffer<float> bypassDelay;
+        int bypassLength = 0;
+        int bypassWriteIndex = 0;
+        juce::AudioBuffer<float> dryDelay;
+        int dryWriteIndex = 0;
+        int dryLatency = 0;
+
+        LinearSmoother bitDepthSmoother, sampleRateSmoother, driveSmoother, crunchSmoother, lpfSmoother,
+            hpfSmoother, toneSmoother, mixSmoother, outputSmoother, noiseSmoother, gateBlendSmoother;
+        LinearSmoother sidechainAnySmoother, sidechainNoiseSmoother;
+        float lastSpeedGlide = -1.0f;
+        float lastPitchGlide = -1.0f;
+        int64_t sampleCounter = 0;
+
+        LinearSmoother transportFade;
+        bool transportFadeTarget = true;
+        std::vector<float> transportFadeGains;
+        bool transportFadeSteady = true;
+
+        // Programs.
+        std::vector<FactoryPreset> factoryPresets;
+        int currentProgram = 0;
+        std::atomic<bool> skipNextProgramChange { false };
+
+        // Preparation and per-block settings.
+        double currentSampleRate = 44100.0;
+        bool prepared = false;
+        GainMatch gainMatch;
+
+        struct BlockSettings
+        {
+            bool samplerLink = true;
+            bool listen = false;
+            bool delta = false;
+            bool gainMatchOn = true;
+            bool filterEnabled = false;
+            int filterPosition = 1;
+            float parallelFilterMix = 1.0f;
+            int detectorSource = 0;
+            float echoTempo = 120.0f;
+        };
+        BlockSettings block;
+
+        /** Values computed once per sample and shared by both channels. */
+        struct SampleValues
+        {
+            float driveGain = 1.0f;
+            float crunch = 0.2f;
+            float outputGain = 1.0f;
+            float speedRatio = 1.0f;
+            float pitchRatio = 1.0f;
+            float reducedRate = 26040.0f;
+            float mix = 1.0f;
+            float noiseLevel = 0.0f;
+            float noiseFade = 1.0f;
+            float gateBlend = 1.0f;
+            float sidechainAny = 0.0f;
+            float sidechainNoise = 0.0f;
+        };
+        SampleValues sampleValues;
+
+        // The raw parameter values, one pointer per parameter in table order.
+#define THARNLY_DECLARE_RAW_VALUE(id, ...) std::atomic<float>* id##Param = nullptr;
+        THARNLY_PARAMETERS (THARNLY_DECLARE_RAW_VALUE, THARNLY_DECLARE_RAW_VALUE, THARNLY_DECLARE_RAW_VALUE)
+#undef THARNLY_DECLARE_RAW_VALUE
+
+        JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexProcessor)
+    };
+} // namespace tharnly

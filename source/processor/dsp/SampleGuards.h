@@ -1,0 +1,32 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace tharnly
+{
+    /** Largest magnitude a guarded stage may pass on (+27.6 dBFS): room for drive, never runaway. */
+    inline constexpr float stageCeiling = 24.0f;
+
+    /** Largest magnitude inside the echo's loop. */
+    inline constexpr float echoCeiling = 4.0f;
+
+    /** The stage guard: a non-finite sample becomes 0 and counts one fault; the zero travels on. */
+    inline float guardSample (float x, std::atomic<int>& faultCounter) noexcept
+    {
+        if (! std::isfinite (x))
+        {
+            faultCounter.fetch_add (1, std::memory_order_relaxed);
+            return 0.0f;
+        }
+        return juce::jlimit (-stageCeiling, stageCeiling, x);
+    }
+
+    /** The echo's lighter guard: non-finite to 0 without counting a fault. */
+    inline float sanitiseSample (float x) noexcept
+    {
+        return std::isfinite (x) ? juce::jlimit (-echoCeiling, echoCeiling, x) : 0.0f;
+    }
+} // namespace tharnly
