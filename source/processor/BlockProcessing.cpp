@@ -294,6 +294,8 @@ namespace tharnly
         jitterDelay.setRate (value (jitterRateParam, Defaults::jitterRate));
         jitterDelay.transient = clamp01 (value (jitterTransParam, Defaults::jitterTrans) * 0.01f);
         jitterDelay.blendTarget = clamp01 (value (jitterBlendParam, Defaults::jitterBlend) * 0.01f);
+        // Hook: with the jitter sidechain on, this becomes the gate's larger per-channel openness
+        // (clamped to 0..1) as the gate left it; until the gate publishes it the jitter runs open.
         jitterDelay.sidechainTarget = 1.0f;
 
         noiseBed.type = toIndex (value (noiseTypeParam, Defaults::noiseType), 0, 4);
@@ -302,11 +304,24 @@ namespace tharnly
         block.filterEnabled = isSwitchOn (value (filterEnabledParam, Defaults::filterEnabled));
         block.filterPosition = toIndex (value (filterPositionParam, Defaults::filterPosition), 0, 4);
         block.parallelFilterMix = value (filterMixParam, Defaults::filterMix) * 0.01f;
+        modelFilter.enabled = block.filterEnabled;
+        modelFilter.setModel (toIndex (value (filterModelParam, Defaults::filterModel), 0, 2));
+        // In Parallel Blend the filter runs fully wet and the frame blends it.
+        constexpr int parallelBlendPosition = 4;
+        modelFilter.setTargets (value (filterCutoffParam, Defaults::filterCutoff),
+                                value (filterResParam, Defaults::filterRes) * 0.01f,
+                                value (filterDriveParam, Defaults::filterDrive) * 0.01f,
+                                value (filterMovementParam, Defaults::filterMovement) * 0.01f,
+                                block.filterPosition == parallelBlendPosition ? 1.0f : value (filterMixParam, Defaults::filterMix) * 0.01f);
 
         const auto hardMode = toIndex (value (bitModeParam, Defaults::bitMode), 0, 1) == 1;
         for (auto& quantiser : bitQuantisers)
             quantiser.hard = hardMode;
         bitDepthSmoother.setTargetValue (value (bitDepthParam, Defaults::bitDepth));
+
+        toneModel.selectVoicing (toIndex (value (toneModelParam, Defaults::toneModel), 0, 4));
+        toneModel.setAmount (clamp01 (value (toneAmountParam, Defaults::toneAmount) * 0.01f
+                                      + juce::jmax (value (toneParam, Defaults::tone), 0.0f) * 0.01f));
 
         // Divisions never run slower than at this tempo.
         constexpr double slowestDivisionTempo = 20.0;
@@ -364,10 +379,16 @@ namespace tharnly
 
         if (sampleIndex % controlInterval == 0)
         {
+            // The drift tone swings the lowpass by up to this many octaves with the wow.
+            constexpr float driftToneOctaves = 0.35f;
+            auto wanderingLowPass = effectiveLowPass;
+            if (const auto wobble = machineDrift.getToneWobble(); wobble != 0.0f)
+                wanderingLowPass = juce::jlimit (lowestToneCutoff, highestToneCutoff, wanderingLowPass * std::exp2 (driftToneOctaves * wobble));
+
             bitDepthSmoother.skip (juce::jmin (controlInterval, numSamples - sampleIndex));
             for (int channel = 0; channel < numChannels; ++channel)
             {
-                cutFilters[(size_t) channel].setCutoffs (effectiveLowPass, highPass);
+                cutFilters[(size_t) channel].setCutoffs (wanderingLowPass, highPass);
                 aliasFilters[(size_t) channel].setReducedRate (v.reducedRate);
                 bitQuantisers[(size_t) channel].setBitDepth (bitDepthSmoother.getCurrentValue());
             }
@@ -407,8 +428,16 @@ namespace tharnly
         x = guardSample (aliasFilters[c].processSample (x), faults);
         const auto postSamplerTap = x;
 
-        const auto fadedNoise = noiseBed.nextSample (channel) * v.noiseLevel * v.noiseFade;
-        x += fadedNoise;
+        const auto fadedNoise = noiseBed.processSample (channel, v.noiseLevel) * v.noiseFade;
+        auto noise = fadedNoise;
+        if (v.sidechainNoise > 0.0f)
+        {
+            // Hook: the gate's gain of this channel as it left it at the previous sample; until the
+            // gate publishes it the noise rides an open gate.
+            const auto gateGain = 1.0f;
+            noise *= 1.0f + (gateGain - 1.0f) * v.sidechainNoise;
+        }
+        x += noise;
 
         x = guardSample (cutFilters[c].processSample (x), faults);
         x = dcBlockers[c].processSample (x);

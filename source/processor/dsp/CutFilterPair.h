@@ -1,17 +1,35 @@
 #pragma once
 
+#include <juce_dsp/juce_dsp.h>
+
 namespace tharnly
 {
-    /** Low and high cut of one channel. Passes the sample through for now. */
+    /** Low and high cut of one channel: the lowpass (the lpf knob tilted by tone and the drift tone),
+        then the highpass (the hpf knob). Coefficients change only when a cutoff does. */
     class CutFilterPair
     {
     public:
-        void prepare (double sampleRate, int /*maximumBlockSize*/) { rate = sampleRate; }
-        void reset() noexcept {}
-        void setCutoffs (float /*lowPassHz*/, float /*highPassHz*/) noexcept {}
-        float processSample (float x) noexcept { return x; }
+        void prepare (double sampleRate, int maximumBlockSize);
+
+        /** Clears both filters and forgets the applied cutoffs, so the next control step sets them again. */
+        void reset() noexcept;
+
+        /** Applies the cutoffs of one control step, each only when it changed. */
+        void setCutoffs (float lowPassHz, float highPassHz) noexcept;
+
+        float processSample (float x) noexcept
+        {
+            return highpass.processSample (0, lowpass.processSample (0, x));
+        }
+
+        float getLowpassCutoff() const noexcept { return lowpass.getCutoffFrequency(); }
+        float getHighpassCutoff() const noexcept { return highpass.getCutoffFrequency(); }
+        float getMaxCutoff() const noexcept { return maxCutoff; }
 
     private:
-        double rate = 44100.0;
+        juce::dsp::StateVariableTPTFilter<float> lowpass, highpass;
+        float lastLowpassCutoff = -1.0f;
+        float lastHighpassCutoff = -1.0f;
+        float maxCutoff = 20000.0f;
     };
 } // namespace tharnly

@@ -1,49 +1,106 @@
 #pragma once
 
-#include "processor/dsp/DelayRing.h"
+#include "processor/dsp/RingRead.h"
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 namespace tharnly
 {
-    /** Wow, flutter and drift tone, the same on both channels. For now a plain delay of its base length. */
+    /** Machine drift: a short delay whose length follows a slow wow and a faster flutter, plus the
+        drift-tone depth that makes the lowpass cutoff wander with the wow. Both channels share the
+        left channel's phases, so the wobble is the same on both. The base delay is part of the
+        reported latency; each sample's distance from it is published for the dry path. */
     class MachineDrift
     {
     public:
-        void prepare (double sampleRate)
+        void prepare (double newSampleRate);
+
+        /** Zero-fills the rings and clears positions, phases, offsets and the smoothed depths. */
+        void reset() noexcept;
+
+        /** The drift clock: advances the LFOs and smooths the depths, once per sample before the channels. */
+        void advance() noexcept
         {
-            baseDelay = std::round ((float) (0.005 * sampleRate));
-            maxDelay = (float) (0.011 * sampleRate);
-            for (auto& ring : rings)
-                ring.setSize ((int) (0.011 * sampleRate) + 4);
+            // 2 pi in single precision.
+            constexpr float twoPi = 6.2831855f;
+            const auto radiansPerHertz = twoPi / (float) sampleRate;
+
+            wowPhase[0] += wowRate * radiansPerHertz;
+            if (wowPhase[0] >= twoPi)
+                wowPhase[0] -= twoPi;
+            flutterPhase[0] += flutterRate * radiansPerHertz;
+            if (flutterPhase[0] >= twoPi)
+                flutterPhase[0] -= twoPi;
+
+            wowPhase[1] = wowPhase[0];
+            flutterPhase[1] = flutterPhase[0];
+
+            // Per-sample glide of the wow and flutter depths (time constant about 667 samples).
+            constexpr float depthGlide = 0.0015f;
+            wowDepthSmoothed += (wowDepth - wowDepthSmoothed) * depthGlide;
+            flutterDepthSmoothed += (flutterDepth - flutterDepthSmoothed) * depthGlide;
+
+            toneDepthSmoothed += (toneDepth - toneDepthSmoothed) * toneDepthCoef;
+            // Below this the drift tone is taken as switched off.
+            constexpr float silentToneDepth = 0.00001f;
+            if (toneDepth <= 0.0f && toneDepthSmoothed < silentToneDepth)
+                toneDepthSmoothed = 0.0f;
         }
 
-        void reset()
+        /** The wow's pull on the lowpass cutoff, in units of 0.35 octave (0 when the drift tone is off). */
+        float getToneWobble() const noexcept
         {
-            for (auto& ring : rings)
-                ring.clear();
+            return toneDepthSmoothed > 0.0f ? std::cos (wowPhase[0]) * toneDepthSmoothed : 0.0f;
         }
 
-        /** Advances the LFOs and depth smoothing once per sample. */
-        void advance() noexcept {}
-
+        /** Writes x and returns the sample read at this sample's modulated delay. */
         float processSample (int channel, float x) noexcept
         {
-            return rings[(size_t) channel].pushAndRead (x, (int) baseDelay);
+            const auto k = (size_t) channel;
+            auto& ring = rings[k];
+            const auto w = writeIndex[k];
+            ring[(size_t) w] = x;
+
+            auto d = std::sin (wowPhase[k]) * wowDepthSmoothed + baseDelay + std::sin (flutterPhase[k]) * flutterDepthSmoothed;
+            d = std::fmin (std::fmax (d, 1.0f), maxDelay);
+            delayOffset[k] = d - baseDelay;
+
+            const auto position = (float) w - d;
+            const auto y = readRingLinear (ring.data(), ringLength, std::isfinite (position) ? position : 0.0f);
+
+            writeIndex[k] = w + 1 == ringLength ? 0 : w + 1;
+            return y;
         }
 
         /** This sample's delay beyond the base delay, which the dry path follows. */
-        float getDelayOffset (int /*channel*/) const noexcept { return 0.0f; }
+        float getDelayOffset (int channel) const noexcept { return delayOffset[(size_t) channel]; }
 
         float getBaseDelay() const noexcept { return baseDelay; }
         float getMaxDelay() const noexcept { return maxDelay; }
+        float getWowDepthSmoothed() const noexcept { return wowDepthSmoothed; }
+        float getToneDepthSmoothed() const noexcept { return toneDepthSmoothed; }
 
-        float wowDepth = 0.0f, flutterDepth = 0.0f, wowRate = 0.5f, flutterRate = 6.0f, toneDepth = 0.0f;
+        // Per-block settings from the frame.
+        float wowRate = 0.5f;
+        float flutterRate = 6.0f;
+        float wowDepth = 0.0f;
+        float flutterDepth = 0.0f;
+        float toneDepth = 0.0f;
 
     private:
+        double sampleRate = 44100.0;
         float baseDelay = 220.0f;
         float maxDelay = 485.0f;
-        std::array<DelayRing, 2> rings;
+        int ringLength = 1;
+        float wowDepthSmoothed = 0.0f;
+        float flutterDepthSmoothed = 0.0f;
+        float toneDepthSmoothed = 0.0f;
+        float toneDepthCoef = 0.0f;
+        std::array<std::vector<float>, 2> rings { std::vector<float> (1, 0.0f), std::vector<float> (1, 0.0f) };
+        std::array<int, 2> writeIndex {};
+        std::array<float, 2> wowPhase {}, flutterPhase {};
+        std::array<float, 2> delayOffset {};
     };
 } // namespace tharnly

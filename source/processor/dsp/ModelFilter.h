@@ -1,17 +1,223 @@
 #pragma once
 
+#include "processor/dsp/Smoothing.h"
+
+#include <array>
+#include <cmath>
+
 namespace tharnly
 {
-    /** The multi-model filter. Passes the sample through for now. */
+    /** The optional character filter: Ladder, Vintage (a state-variable filter) or Sampler (two
+        one-poles with a gritty high band), with cutoff, resonance, drive, a slow movement LFO on the
+        cutoff and a dry/wet mix. The frame places it at one of five positions in the chain. */
     class ModelFilter
     {
     public:
-        void prepare (double sampleRate) { rate = sampleRate; }
-        void reset() noexcept {}
-        void advance() noexcept {}
-        float processSample (int /*channel*/, float x) noexcept { return x; }
+        enum Model
+        {
+            ladderModel = 0,
+            vintageModel = 1,
+            samplerModel = 2
+        };
+
+        void prepare (double newSampleRate);
+
+        /** Clears every model's states and the LFO; the current values are re-derived by the next control step. */
+        void reset() noexcept;
+
+        /** Selects a model (0..2); a change resets the states. */
+        void setModel (int newModel) noexcept;
+
+        /** Stores the block's targets (cutoff in Hz, the rest 0..1, limited here) and hands them to the smoothers. */
+        void setTargets (float newCutoff, float newResonance, float newDrive, float newMovement, float newMix) noexcept;
+
+        /** The control step, once per sample before the channels while the filter is enabled. */
+        void advance() noexcept
+        {
+            currentCutoff = filterCutoffSmoother.getNextValue();
+            currentResonance = filterResSmoother.getNextValue();
+            currentDrive = filterDriveSmoother.getNextValue();
+            currentMovement = filterMovementSmoother.getNextValue();
+            currentMix = filterMixSmoother.getNextValue();
+
+            // LFO rates in Hz at no movement, and their rise at full movement, per model.
+            float lfoRate = 0.0f;
+            switch (model)
+            {
+                case vintageModel:
+                    lfoRate = 0.4f + 2.6f * currentMovement;
+                    break;
+                case samplerModel:
+                    lfoRate = 0.6f + 3.0f * currentMovement;
+                    break;
+                case ladderModel:
+                default:
+                    lfoRate = 0.25f + 1.5f * currentMovement;
+                    break;
+            }
+            lfoPhase += lfoRate * invSampleRate;
+            if (lfoPhase >= 1.0f)
+                lfoPhase -= 1.0f;
+
+            constexpr float twoPi = 6.2831855f;
+            float lfo = 0.0f;
+            switch (model)
+            {
+                case vintageModel:
+                    lfo = lfoPhase < 0.5f ? 4.0f * lfoPhase - 1.0f : 3.0f - 4.0f * lfoPhase; // triangle
+                    break;
+
+                case samplerModel:
+                {
+                    lfo = std::sin (twoPi * lfoPhase);
+                    // Above this movement the Sampler's LFO steps, more coarsely as movement rises.
+                    constexpr float steppedMovement = 0.2f;
+                    if (currentMovement > steppedMovement)
+                    {
+                        const auto steps = std::fmax (2.0f, 16.0f - 12.0f * currentMovement);
+                        lfo = std::round (lfo * steps) / steps;
+                    }
+                    break;
+                }
+
+                case ladderModel:
+                default:
+                    lfo = std::sin (twoPi * lfoPhase);
+                    break;
+            }
+
+            // The LFO swings the cutoff by up to a quarter of itself.
+            constexpr float lfoSwing = 0.25f;
+            modulatedCutoff = limitCutoff (currentCutoff + currentCutoff * lfoSwing * currentMovement * lfo);
+        }
+
+        /** One sample of one channel; x itself when the filter is off. */
+        float processSample (int channel, float x) noexcept
+        {
+            if (! enabled)
+                return x;
+
+            const auto k = (size_t) channel;
+            const auto fc = limitCutoff (modulatedCutoff);
+            const auto r = currentResonance;
+            const auto d = currentDrive;
+            constexpr float pi = 3.14159265f;
+
+            float a = 0.0f;
+            switch (model)
+            {
+                case vintageModel:
+                {
+                    const auto g = std::tan (pi * fc * invSampleRate);
+                    // Damping from resonance: 2 (no resonance) down to 0.18 (full).
+                    const auto damping = 1.0f / (5.0f * r + 0.5f);
+                    const auto e = std::tanh ((3.0f * d + 1.0f) * x * 0.4f) / (0.6f * d + 1.0f) * 2.5f;
+                    auto& s1 = svfState1[k];
+                    auto& s2 = svfState2[k];
+                    // Topology-preserving state-variable filter: the high-pass solves the loop through both integrators.
+                    constexpr float smallestDenominator = 1e-10f;
+                    const auto hp = (e - (damping + g) * s1 - s2) / std::fmax (1.0f + damping * g + g * g, smallestDenominator);
+                    const auto bp = g * hp + s1;
+                    s1 = bp + g * hp;
+                    const auto lp = g * bp + s2;
+                    s2 = lp + g * bp;
+                    // A mostly low-pass blend with some body and edge, levelled against resonance.
+                    a = (0.06f * hp + 0.78f * lp + 0.16f * bp) / (1.0f + 2.5f * r * r);
+                    break;
+                }
+
+                case samplerModel:
+                {
+                    constexpr float highestCoefficient = 0.9999f;
+                    const auto c1 = std::fmin (std::fmax (1.0f - std::exp (-2.0f * pi * fc * invSampleRate), 0.0f), highestCoefficient);
+                    const auto p = onePole1[k] + (x - onePole1[k]) * c1;
+                    onePole1[k] = p;
+                    // The second pole sits a little below the cutoff.
+                    constexpr float secondPoleShare = 0.55f;
+                    const auto c2 = std::fmin (std::fmax (1.0f - std::exp (-2.0f * pi * secondPoleShare * fc * invSampleRate), 0.0f), highestCoefficient);
+                    const auto q = onePole2[k] + (p - onePole2[k]) * c2;
+                    onePole2[k] = q;
+                    const auto h = x - p;
+                    // Driven grit of the high band, plus a short smear of the last two outputs.
+                    a = (std::tanh ((5.0f * d + 1.5f) * h) - 0.5f * h) * d * 0.2f
+                      + 0.92f * q + 0.06f * history1[k] + 0.02f * history2[k];
+                    history2[k] = history1[k];
+                    history1[k] = q;
+                    break;
+                }
+
+                case ladderModel:
+                default:
+                {
+                    const auto g = std::tan (pi * fc * invSampleRate);
+                    const auto gain = g / (1.0f + g);
+                    auto& s = ladderState[k];
+                    // Feedback at full resonance, just below self-oscillation.
+                    constexpr float feedback = 3.8f;
+                    const auto u = std::tanh ((1.0f + 4.0f * d) * x * 0.5f - feedback * r * s[3]);
+                    auto v = u / (1.0f + 0.8f * d);
+                    for (auto& stage : s)
+                    {
+                        const auto w = gain * (v - stage);
+                        const auto y = stage + w;
+                        stage = y + w;
+                        v = y;
+                    }
+                    // Makes up the pass-band loss that the resonance feedback causes.
+                    a = (2.0f + feedback * r) * v;
+                    break;
+                }
+            }
+
+            if (! std::isfinite (a))
+            {
+                reset();
+                return x;
+            }
+
+            // Soft clip of the wet signal above this magnitude, bounded below 1.
+            constexpr float knee = 0.6f;
+            constexpr float headroom = 1.0f - knee;
+            if (a > knee)
+                a = knee + headroom * std::tanh ((a - knee) / headroom);
+            else if (a < -knee)
+                a = -knee + headroom * std::tanh ((a + knee) / headroom);
+
+            return x + (a - x) * currentMix;
+        }
+
+        int getModel() const noexcept { return model; }
+        float getModulatedCutoff() const noexcept { return modulatedCutoff; }
+        float getCurrentMix() const noexcept { return currentMix; }
+
+        bool enabled = false;
 
     private:
-        double rate = 44100.0;
+        float limitCutoff (float hertz) const noexcept
+        {
+            // Lowest cutoff, and the highest as a share of the host rate.
+            constexpr float lowest = 20.0f, highestShare = 0.45f;
+            return std::fmin (std::fmax (hertz, lowest), highestShare * (float) sampleRate);
+        }
+
+        double sampleRate = 44100.0;
+        float invSampleRate = 1.0f / 44100.0f;
+        int model = ladderModel;
+
+        float cutoff = 2000.0f;
+        float resonance = 0.0f;
+        float drive = 0.0f;
+        float movement = 0.0f;
+        float mix = 1.0f;
+        LinearSmoother filterCutoffSmoother, filterResSmoother, filterDriveSmoother, filterMovementSmoother, filterMixSmoother;
+
+        float lfoPhase = 0.0f;
+        float currentCutoff = 12000.0f, currentResonance = 0.0f, currentDrive = 0.0f, currentMovement = 0.0f, currentMix = 0.0f;
+        float modulatedCutoff = 12000.0f;
+
+        std::array<std::array<float, 4>, 2> ladderState {};
+        std::array<float, 2> svfState1 {}, svfState2 {};
+        std::array<float, 2> onePole1 {}, onePole2 {};
+        std::array<float, 2> history1 {}, history2 {};
     };
 } // namespace tharnly

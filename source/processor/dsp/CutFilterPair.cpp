@@ -1,0 +1,63 @@
+#include "processor/dsp/CutFilterPair.h"
+
+#include <algorithm>
+
+namespace tharnly
+{
+    namespace
+    {
+        /** Butterworth resonance of both cut filters. */
+        constexpr float cutResonance = 0.707f;
+
+        /** Highest cutoff as a share of the host rate: a TPT filter at or above Nyquist is unstable. */
+        constexpr double highestCutoffShare = 0.49;
+
+        /** Ranges of the two cutoffs before the rate limit. */
+        constexpr float lowestLowpass = 20.0f, highestLowpass = 20000.0f;
+        constexpr float lowestHighpass = 10.0f, highestHighpass = 5000.0f;
+
+        /** Applies a cutoff when it differs from the one last applied (a NaN never compares equal). */
+        void applyIfChanged (juce::dsp::StateVariableTPTFilter<float>& filter, float& last, float cutoff) noexcept
+        {
+            if (! std::isfinite (cutoff))
+                return;
+            if (! (cutoff == last))
+            {
+                filter.setCutoffFrequency (cutoff);
+                last = cutoff;
+            }
+        }
+    } // namespace
+
+    void CutFilterPair::prepare (double sampleRate, int maximumBlockSize)
+    {
+        maxCutoff = (float) (highestCutoffShare * sampleRate);
+
+        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (maximumBlockSize, 1), 1 };
+        lowpass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+        highpass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        for (auto* filter : { &lowpass, &highpass })
+        {
+            filter->prepare (spec);
+            filter->setResonance (cutResonance);
+        }
+        // Starting points until the first control step: a 12 kHz lowpass and a 20 Hz highpass.
+        lowpass.setCutoffFrequency (std::min (maxCutoff, 12000.0f));
+        highpass.setCutoffFrequency (20.0f);
+        reset();
+    }
+
+    void CutFilterPair::reset() noexcept
+    {
+        lowpass.reset();
+        highpass.reset();
+        lastLowpassCutoff = -1.0f;
+        lastHighpassCutoff = -1.0f;
+    }
+
+    void CutFilterPair::setCutoffs (float lowPassHz, float highPassHz) noexcept
+    {
+        applyIfChanged (lowpass, lastLowpassCutoff, std::clamp (lowPassHz, lowestLowpass, std::min (highestLowpass, maxCutoff)));
+        applyIfChanged (highpass, lastHighpassCutoff, std::clamp (highPassHz, lowestHighpass, std::min (highestHighpass, maxCutoff)));
+    }
+} // namespace tharnly
