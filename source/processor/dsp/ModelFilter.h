@@ -171,6 +171,7 @@ namespace tharnly
 
             if (! std::isfinite (a))
             {
+                ++nonFiniteResets;
                 reset();
                 return x;
             }
@@ -190,6 +191,9 @@ namespace tharnly
         float getModulatedCutoff() const noexcept { return modulatedCutoff; }
         float getCurrentMix() const noexcept { return currentMix; }
 
+        /** How often a non-finite output has reset the filter since construction (a diagnostic). */
+        int getNonFiniteResets() const noexcept { return nonFiniteResets; }
+
         bool enabled = false;
 
     private:
@@ -203,6 +207,7 @@ namespace tharnly
         double sampleRate = 44100.0;
         float invSampleRate = 1.0f / 44100.0f;
         int model = ladderModel;
+        int nonFiniteResets = 0;
 
         float cutoff = 2000.0f;
         float resonance = 0.0f;

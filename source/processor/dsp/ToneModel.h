@@ -78,6 +78,7 @@ namespace tharnly
                 const auto y = q.b0 * g + q.b1 * x1[i][k] + q.b2 * x2[i][k] - q.a1 * y1[i][k] - q.a2 * y2[i][k];
                 if (! std::isfinite (y))
                 {
+                    ++nonFiniteResets;
                     reset();
                     return x;
                 }
@@ -100,6 +101,9 @@ namespace tharnly
         float getAsymmetry() const noexcept { return asymmetry; }
         float getMakeup() const noexcept { return makeup; }
 
+        /** How often a non-finite band has cleared the states since construction (a diagnostic). */
+        int getNonFiniteResets() const noexcept { return nonFiniteResets; }
+
     private:
         using StageStates = std::array<std::array<float, 2>, maxStages>;
 
@@ -118,6 +122,7 @@ namespace tharnly
         double sampleRate = 44100.0;
         float invSampleRate = 1.0f / 44100.0f;
         int voicing = vell;
+        int nonFiniteResets = 0;
         float amount = 0.0f;
         LinearSmoother amountSmoother;
         std::array<std::uint32_t, 2> noiseSeed { 0xa5b3c7d1u, 0x1d9e3f5bu };
