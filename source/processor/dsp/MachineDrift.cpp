@@ -32,5 +32,6 @@ namespace tharnly
         wowDepthSmoothed = 0.0f;
         flutterDepthSmoothed = 0.0f;
         toneDepthSmoothed = 0.0f;
+        sampleDelay = baseDelay;
     }
 } // namespace tharnly

@@ -47,6 +47,10 @@ namespace tharnly
             constexpr float silentToneDepth = 0.00001f;
             if (toneDepth <= 0.0f && toneDepthSmoothed < silentToneDepth)
                 toneDepthSmoothed = 0.0f;
+
+            // Both channels share the phases, so this sample's delay is worked out once for both.
+            const auto d = std::sin (wowPhase[0]) * wowDepthSmoothed + baseDelay + std::sin (flutterPhase[0]) * flutterDepthSmoothed;
+            sampleDelay = std::fmin (std::fmax (d, 1.0f), maxDelay);
         }
 
         /** The wow's pull on the lowpass cutoff, in units of 0.35 octave (0 when the drift tone is off). */
@@ -63,8 +67,7 @@ namespace tharnly
             const auto w = writeIndex[k];
             ring[(size_t) w] = x;
 
-            auto d = std::sin (wowPhase[k]) * wowDepthSmoothed + baseDelay + std::sin (flutterPhase[k]) * flutterDepthSmoothed;
-            d = std::fmin (std::fmax (d, 1.0f), maxDelay);
+            const auto d = sampleDelay;
             delayOffset[k] = d - baseDelay;
 
             const auto position = (float) w - d;
@@ -98,6 +101,7 @@ namespace tharnly
         float flutterDepthSmoothed = 0.0f;
         float toneDepthSmoothed = 0.0f;
         float toneDepthCoef = 0.0f;
+        float sampleDelay = 220.0f;
         std::array<std::vector<float>, 2> rings { std::vector<float> (1, 0.0f), std::vector<float> (1, 0.0f) };
         std::array<int, 2> writeIndex {};
         std::array<float, 2> wowPhase {}, flutterPhase {};

@@ -40,6 +40,7 @@ namespace tharnly
         currentCutoff = restingCutoff;
         modulatedCutoff = restingCutoff;
         currentResonance = currentDrive = currentMovement = currentMix = 0.0f;
+        updateCoefficients();
     }
 
     void ModelFilter::setModel (int newModel) noexcept

@@ -89,6 +89,7 @@ namespace tharnly
             // The LFO swings the cutoff by up to a quarter of itself.
             constexpr float lfoSwing = 0.25f;
             modulatedCutoff = limitCutoff (currentCutoff + currentCutoff * lfoSwing * currentMovement * lfo);
+            updateCoefficients();
         }
 
         /** One sample of one channel; x itself when the filter is off. */
@@ -98,17 +99,15 @@ namespace tharnly
                 return x;
 
             const auto k = (size_t) channel;
-            const auto fc = limitCutoff (modulatedCutoff);
             const auto r = currentResonance;
             const auto d = currentDrive;
-            constexpr float pi = 3.14159265f;
 
             float a = 0.0f;
             switch (model)
             {
                 case vintageModel:
                 {
-                    const auto g = std::tan (pi * fc * invSampleRate);
+                    const auto g = warpedGain;
                     // Damping from resonance: 2 (no resonance) down to 0.18 (full).
                     const auto damping = 1.0f / (5.0f * r + 0.5f);
                     const auto e = std::tanh ((3.0f * d + 1.0f) * x * 0.4f) / (0.6f * d + 1.0f) * 2.5f;
@@ -128,14 +127,9 @@ namespace tharnly
 
                 case samplerModel:
                 {
-                    constexpr float highestCoefficient = 0.9999f;
-                    const auto c1 = std::fmin (std::fmax (1.0f - std::exp (-2.0f * pi * fc * invSampleRate), 0.0f), highestCoefficient);
-                    const auto p = onePole1[k] + (x - onePole1[k]) * c1;
+                    const auto p = onePole1[k] + (x - onePole1[k]) * firstPoleCoeff;
                     onePole1[k] = p;
-                    // The second pole sits a little below the cutoff.
-                    constexpr float secondPoleShare = 0.55f;
-                    const auto c2 = std::fmin (std::fmax (1.0f - std::exp (-2.0f * pi * secondPoleShare * fc * invSampleRate), 0.0f), highestCoefficient);
-                    const auto q = onePole2[k] + (p - onePole2[k]) * c2;
+                    const auto q = onePole2[k] + (p - onePole2[k]) * secondPoleCoeff;
                     onePole2[k] = q;
                     const auto h = x - p;
                     // Driven grit of the high band, plus a short smear of the last two outputs.
@@ -149,7 +143,7 @@ namespace tharnly
                 case ladderModel:
                 default:
                 {
-                    const auto g = std::tan (pi * fc * invSampleRate);
+                    const auto g = warpedGain;
                     const auto gain = g / (1.0f + g);
                     auto& s = ladderState[k];
                     // Feedback at full resonance, just below self-oscillation.
@@ -197,6 +191,25 @@ namespace tharnly
         bool enabled = false;
 
     private:
+        /** This sample's filter coefficients from the modulated cutoff, shared by both channels. */
+        void updateCoefficients() noexcept
+        {
+            constexpr float pi = 3.14159265f;
+            const auto fc = limitCutoff (modulatedCutoff);
+            if (model == samplerModel)
+            {
+                constexpr float highestCoefficient = 0.9999f;
+                // The second pole sits a little below the cutoff.
+                constexpr float secondPoleShare = 0.55f;
+                firstPoleCoeff = std::fmin (std::fmax (1.0f - std::exp (-2.0f * pi * fc * invSampleRate), 0.0f), highestCoefficient);
+                secondPoleCoeff = std::fmin (std::fmax (1.0f - std::exp (-2.0f * pi * secondPoleShare * fc * invSampleRate), 0.0f), highestCoefficient);
+            }
+            else
+            {
+                warpedGain = std::tan (pi * fc * invSampleRate);
+            }
+        }
+
         float limitCutoff (float hertz) const noexcept
         {
             // Lowest cutoff, and the highest as a share of the host rate.
@@ -219,6 +232,7 @@ namespace tharnly
         float lfoPhase = 0.0f;
         float currentCutoff = 12000.0f, currentResonance = 0.0f, currentDrive = 0.0f, currentMovement = 0.0f, currentMix = 0.0f;
         float modulatedCutoff = 12000.0f;
+        float warpedGain = 0.0f, firstPoleCoeff = 0.0f, secondPoleCoeff = 0.0f;
 
         std::array<std::array<float, 4>, 2> ladderState {};
         std::array<float, 2> svfState1 {}, svfState2 {};
