@@ -25,6 +25,8 @@ TEST (BlockFrame, MonoBlockPublishesItsPeakOnBothOutputMeters)
 {
     OrvexProcessor processor;
     setParameter (processor, "mix", 0.0f);
+    // The dry path follows the drift's wobble; without drift it lies exactly one latency behind.
+    setParameter (processor, "machineDrift", 0.0f);
     processor.prepareToPlay (44100.0, 4096);
 
     auto signal = impulseSignal (1, 4096, 0);
@@ -112,6 +114,8 @@ TEST (BlockFrame, LongerBlocksThanAnnouncedAreStillProcessed)
 {
     OrvexProcessor processor;
     setParameter (processor, "mix", 0.0f);
+    // The dry path follows the drift's wobble; without drift it lies exactly one latency behind.
+    setParameter (processor, "machineDrift", 0.0f);
     processor.prepareToPlay (44100.0, 32);
 
     auto signal = impulseSignal (2, 20000, 0);

@@ -121,6 +121,8 @@ TEST (Bypass, ProcessedAndBypassedSignalsLineUpAtMixZero)
 {
     OrvexProcessor processor;
     setParameter (processor, "mix", 0.0f);
+    // The dry path follows the drift's wobble; without drift it lies exactly one latency behind.
+    setParameter (processor, "machineDrift", 0.0f);
     processor.prepareToPlay (48000.0, 128);
     const auto latency = processor.getLatencySamples();
 

@@ -1,4 +1,4 @@
-#include "processor/OrvexProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +14,14 @@ namespace
     constexpr double chainRate = 44100.0;
     constexpr int chainBlock = 256;
 
-    /** A play head that reports only whether the host is playing. */
-    struct TransportHead : juce::AudioPlayHead
+    using tharnly::testing::FakePlayHead;
+    using tharnly::testing::setParameter;
+
+    FakePlayHead transport (bool playing)
     {
-        explicit TransportHead (bool isPlaying) : playing (isPlaying) {}
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (playing);
-            return info;
-        }
-
-        bool playing;
-    };
-
-    void setParameter (OrvexProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+        FakePlayHead head;
+        head.playing = playing;
+        return head;
     }
 
     /** A processor with the given parameters, prepared, with the gate and gain match out of the way. */
@@ -105,7 +93,7 @@ TEST (TextureChain, ModelFilterAfterVellAndBeforeToneAreIdentical)
 // a stopped host fades the noise out over 20 ms while a playing one keeps it.
 TEST (TextureChain, TransportFadeTouchesOnlyTheNoise)
 {
-    TransportHead playing (true), stopped (false);
+    auto playing = transport (true), stopped = transport (false);
     const auto quietPlaying = run (*makeProcessor ({ { "noise", 0.0f } }, &playing), 60);
     const auto quietStopped = run (*makeProcessor ({ { "noise", 0.0f } }, &stopped), 60);
     EXPECT_EQ (quietPlaying, quietStopped);
