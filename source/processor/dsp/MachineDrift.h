@@ -25,12 +25,12 @@ namespace tharnly
         {
             // 2 pi in single precision.
             constexpr float twoPi = 6.2831855f;
-            const auto radiansPerHertz = twoPi / (float) sampleRate;
+            const auto rate = (float) sampleRate;
 
-            wowPhase[0] += wowRate * radiansPerHertz;
+            wowPhase[0] += wowRate * twoPi / rate;
             if (wowPhase[0] >= twoPi)
                 wowPhase[0] -= twoPi;
-            flutterPhase[0] += flutterRate * radiansPerHertz;
+            flutterPhase[0] += flutterRate * twoPi / rate;
             if (flutterPhase[0] >= twoPi)
                 flutterPhase[0] -= twoPi;
 
