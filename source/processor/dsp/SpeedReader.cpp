@@ -58,6 +58,7 @@ namespace tharnly
         holdLeft = { 0, 0 };
         stutterActive = { false, false };
         stutterMode = 1;
+        targetRatio = 1.0f;
 
         prefilter.prepare (newSampleRate);
         // Ratio ramp until the first block hands over the glide: 40 ms.
