@@ -1,5 +1,5 @@
 // The sampler stages inside the processor: alignment with the reported latency and the classic sound.
-#include "processor/OrvexProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,8 @@ namespace
         for (const auto* group : { &quietSurroundings, &settings })
             for (const auto& [id, value] : *group)
             {
-                auto* parameter = processor->apvts.getParameter (id);
-                EXPECT_NE (parameter, nullptr) << id;
-                if (parameter != nullptr)
-                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                EXPECT_NE (processor->apvts.getParameter (id), nullptr) << id;
+                tharnly::testing::setParameter (*processor, id, value);
             }
         processor->prepareToPlay (fs, blockSize);
         return processor;
