@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -188,4 +189,73 @@ TEST (SamplerChain, HardModeSilencesMaterialBelowHalfAStepWarmKeepsIt)
     EXPECT_GT (warmLevel, 0.5 * 1.0e-4 / std::sqrt (2.0));
     EXPECT_LT (warmLevel, 2.0 * 1.0e-4 / std::sqrt (2.0));
     EXPECT_LT (hardLevel, 0.05 * warmLevel);
+}
+
+TEST (SamplerChain, StutterLoopFollowsTempoAndDivision)
+{
+    // Once a loop runs, each repeat replays the material of the one before, crossfadeLength (220) samples
+    // later, so the output repeats itself at a lag of span - 1 samples.
+    struct Case
+    {
+        const char* name;
+        std::optional<double> bpm;
+        bool synced;
+        float division, rateMs;
+        int span;
+    };
+    const Case cases[] = {
+        { "1/4 at 120 bpm", 120.0, true, 7.0f, 250.0f, 22050 },
+        { "1/8 without a host tempo (120 bpm)", std::nullopt, true, 4.0f, 250.0f, 11025 },
+        { "1/16 at 10 bpm plays at the 20 bpm floor", 10.0, true, 1.0f, 250.0f, 33075 },
+        { "free rate of 100 ms", 120.0, false, 4.0f, 100.0f, 4410 },
+    };
+
+    // Low-level noise, not periodic at any of these lags; the converter is transparent so the
+    // chain after the reader is time-invariant.
+    juce::Random random (11);
+    std::vector<float> noise (200000);
+    for (auto& x : noise)
+        x = 0.3f * (random.nextFloat() * 2.0f - 1.0f);
+
+    for (const auto& c : cases)
+    {
+        tharnly::testing::FakePlayHead playHead;
+        playHead.bpm = c.bpm;
+        auto processor = makeProcessor ({ { "sampleRate", 44100.0f }, { "bitDepth", 16.0f }, { "stutterSync", c.synced ? 1.0f : 0.0f },
+                                          { "stutterDivision", c.division }, { "stutterRateMs", c.rateMs } });
+        processor->setPlayHead (&playHead);
+
+        // 1.5 s of material before the stutter, engaged at a block boundary.
+        const auto engageAt = 129 * blockSize;
+        const std::vector<float> before (noise.begin(), noise.begin() + engageAt);
+        const std::vector<float> after (noise.begin() + engageAt, noise.end());
+        process (*processor, before);
+        tharnly::testing::setParameter (*processor, "stutterEnable", 1.0f);
+        const auto out = process (*processor, after);
+
+        // Compare the steady part of the second repeat with the third; the stages after the reader delay
+        // its output by the latency less the reader's own look-behind.
+        const auto period = c.span + 220 - 1;
+        const auto from = (size_t) (processor->getLatencySamples() - 512 + period + 500);
+        const auto length = (size_t) juce::jmin (10000, c.span - 900);
+        const auto correlationAt = [&] (int lag) {
+            double xy = 0.0, xx = 0.0, yy = 0.0;
+            for (size_t n = from; n < from + length; ++n)
+            {
+                const double x = out[n], y = out[n + (size_t) lag];
+                xy += x * y;
+                xx += x * x;
+                yy += y * y;
+            }
+            return xy / std::sqrt (xx * yy + 1.0e-30);
+        };
+
+        auto best = c.span - 1 - 20;
+        for (auto lag = best; lag <= c.span - 1 + 20; ++lag)
+            if (correlationAt (lag) > correlationAt (best))
+                best = lag;
+        EXPECT_EQ (best, c.span - 1) << c.name;
+        EXPECT_GT (correlationAt (c.span - 1), 0.99) << c.name;
+        processor->setPlayHead (nullptr);
+    }
 }
