@@ -26,6 +26,10 @@ namespace tharnly
         /** A real state is the root and its parameter children, nothing deeper. */
         constexpr int maxStateDepth = 2;
 
+        /** Far more than any element of a real state carries (the root has at most six); bounds the
+            work of the first-one-counts attribute lookups. */
+        constexpr int maxAttributesPerElement = 64;
+
         const juce::Identifier idAttribute { "id" };
         const juce::Identifier valueAttribute { "value" };
         const juce::Identifier currentPresetAttribute { "currentPreset" };
@@ -36,7 +40,8 @@ namespace tharnly
         // recurses once per nesting level and expands document-type entities, so deep nesting
         // would overflow the stack. Everything the plug-in itself writes passes; anything outside
         // that plain shape (document types, comments, CDATA, named entities, unquoted attributes,
-        // a second root, nesting beyond the parameter children) is refused.
+        // a second root, nesting beyond the parameter children, an element with a flood of
+        // attributes) is refused.
         using CharPointer = juce::String::CharPointerType;
 
         bool isNameChar (juce::juce_wchar c) noexcept
@@ -202,7 +207,7 @@ namespace tharnly
                     if (++depth > maxStateDepth)
                         return false;
 
-                    for (;;)
+                    for (int attributes = 0;; ++attributes)
                     {
                         const auto spaced = skipSpace (p);
 
@@ -220,7 +225,7 @@ namespace tharnly
                             break;
                         }
 
-                        if (! spaced || ! skipName (p))
+                        if (! spaced || attributes >= maxAttributesPerElement || ! skipName (p))
                             return false;
                         skipSpace (p);
                         if (*p != '=')

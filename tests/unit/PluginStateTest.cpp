@@ -214,6 +214,11 @@ TEST (PluginState, RefusedBlocksChangeNothing)
     oversized += std::string ((size_t) (1 << 20), ' ');
     oversized += "</PARAMETERS>";
 
+    std::string attributeFlood = R"(<PARAMETERS currentPreset="7")";
+    for (int i = 0; i < 20000; ++i)
+        attributeFlood += " a" + std::to_string (i) + "=\"1\"";
+    attributeFlood += R"(><PARAM id="bitDepth" value="9.0"/></PARAMETERS>)";
+
     const std::vector<std::pair<const char*, juce::MemoryBlock>> cases {
         { "empty", juce::MemoryBlock() },
         { "header only", withHeader (0x21324356, 1, "") },
@@ -227,6 +232,7 @@ TEST (PluginState, RefusedBlocksChangeNothing)
         { "over 1 MB", makeStateBlock (oversized) },
         { "one level too deep", makeStateBlock (R"(<PARAMETERS currentPreset="7"><PARAM id="bitDepth" value="9.0"><X/></PARAM></PARAMETERS>)") },
         { "deeply nested", makeStateBlock (nestedDeep) },
+        { "attribute flood", makeStateBlock (attributeFlood) },
         { "document type with entities", makeStateBlock (R"(<!DOCTYPE PARAMETERS [<!ENTITY e "<a><a>">]><PARAMETERS currentPreset="7">&e;</PARAMETERS>)") },
         { "unknown entity", makeStateBlock (R"(<PARAMETERS currentPreset="7">&<a><a>;</PARAMETERS>)") },
     };
