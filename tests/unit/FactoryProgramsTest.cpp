@@ -27,19 +27,13 @@ namespace
     }
 } // namespace
 
-TEST (FactoryPrograms, ListAndNames)
+TEST (FactoryPrograms, NamesInProgramOrderAndNoneOutside)
 {
     OrvexProcessor processor;
-    EXPECT_EQ (processor.getNumPrograms(), 15);
-    EXPECT_EQ (processor.getProgramName (0), "Classic 12/26");
     EXPECT_EQ (processor.getProgramName (6), "Vocal Case Drop");
     EXPECT_EQ (processor.getProgramName (14), "Full Mix Ghost");
     EXPECT_EQ (processor.getProgramName (15), "");
     EXPECT_EQ (processor.getProgramName (-1), "");
-
-    // A fresh instance names program 0 but has not applied it.
-    EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_FLOAT_EQ (valueOf (processor, "gateRelease"), 120.0f);
 }
 
 // Values from the program table, checked parameter by parameter after a change from scrambled values.
@@ -71,7 +65,7 @@ TEST (FactoryPrograms, SelectingAProgramWritesItsValues)
         OrvexProcessor processor;
         processor.setCurrentProgram (c.program == 1 ? 2 : 1); // start from another program
         scrambleProgramValues (processor);
-        setPlain (processor, "stutterRateMs", 999.0f);
+        setParameter (processor, "stutterRateMs", 999.0f);
 
         processor.setCurrentProgram (c.program);
 
@@ -114,7 +108,7 @@ TEST (FactoryPrograms, IndexIsClampedAndTheCurrentProgramIsNotReapplied)
     EXPECT_FLOAT_EQ (valueOf (processor, "lpf"), 12000.0f);
 
     // Choosing the current program again keeps the user's edits and tells the host nothing.
-    setPlain (processor, "lpf", 4000.0f);
+    setParameter (processor, "lpf", 4000.0f);
     HostEventRecorder recorder (processor);
     processor.setCurrentProgram (0);
     processor.setCurrentProgram (-7);

@@ -28,8 +28,8 @@ namespace
     void editAwayFromDefaults (OrvexProcessor& processor)
     {
         loadXml (processor, R"(<PARAMETERS currentPreset="3" stateVersion="2"><PARAM id="bitDepth" value="5.0"/></PARAMETERS>)");
-        setPlain (processor, "gateBlend", 40.0f);
-        setPlain (processor, "bitMode", 1.0f);
+        setParameter (processor, "gateBlend", 40.0f);
+        setParameter (processor, "bitMode", 1.0f);
         processor.apvts.state.setProperty ("headerAnim", false, nullptr);
     }
 } // namespace
@@ -62,11 +62,11 @@ TEST (PluginState, RoundTripRestoresEverythingAndSavesTheSameBytes)
 {
     OrvexProcessor source;
     source.setCurrentProgram (9);
-    setPlain (source, "bitDepth", 7.5f);
-    setPlain (source, "gateDelayRouting", 3.0f);
-    setPlain (source, "stutterEnable", 1.0f);
-    setPlain (source, "filterCutoff", 543.0f);
-    setPlain (source, "gateDelayTimeR", 777.0f);
+    setParameter (source, "bitDepth", 7.5f);
+    setParameter (source, "gateDelayRouting", 3.0f);
+    setParameter (source, "stutterEnable", 1.0f);
+    setParameter (source, "filterCutoff", 543.0f);
+    setParameter (source, "gateDelayTimeR", 777.0f);
     source.apvts.state.setProperty ("vaultOpenUI", true, nullptr);
     source.apvts.state.setProperty ("headerAnim", false, nullptr);
     source.apvts.state.setProperty ("guiScaleUI", 1.25, nullptr);
@@ -175,9 +175,9 @@ TEST (PluginState, OlderStatesMigrate)
 TEST (PluginState, MissingParametersKeepTheirCurrentValues)
 {
     OrvexProcessor processor;
-    setPlain (processor, "bitMode", 1.0f);
-    setPlain (processor, "gateBlend", 40.0f);
-    setPlain (processor, "noise", 33.0f);
+    setParameter (processor, "bitMode", 1.0f);
+    setParameter (processor, "gateBlend", 40.0f);
+    setParameter (processor, "noise", 33.0f);
 
     loadXml (processor, R"(<PARAMETERS stateVersion="2"><PARAM id="bitDepth" value="9.0"/><PARAM id="noise"/><PARAM id="madeUp" value="3.0"/></PARAMETERS>)");
 
@@ -282,7 +282,7 @@ TEST (PluginState, StoredValueTextGivesAFiniteValue)
     for (const auto& [text, expected] : cases)
     {
         OrvexProcessor processor;
-        setPlain (processor, "bitDepth", 4.0f);
+        setParameter (processor, "bitDepth", 4.0f);
         loadXml (processor, std::string (R"(<PARAMETERS stateVersion="2"><PARAM id="bitDepth" value=")") + text + R"("/></PARAMETERS>)");
 
         const auto value = valueOf (processor, "bitDepth");

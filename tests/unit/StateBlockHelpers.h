@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessorTestSupport.h"
 #include "processor/OrvexProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -48,13 +49,6 @@ namespace tharnly::testing
     inline float valueOf (OrvexProcessor& processor, const char* id)
     {
         return processor.apvts.getRawParameterValue (id)->load();
-    }
-
-    /** Sets a parameter to a plain value the way an editor would. */
-    inline void setPlain (OrvexProcessor& processor, const char* id, float plainValue)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
     }
 
     /** Records the gestures and value changes the processor reports to its host, by parameter ID. */
