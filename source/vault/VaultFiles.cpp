@@ -134,7 +134,8 @@ namespace tharnly
             const auto written = [&]
             {
                 auto stream = std::make_unique<juce::FileOutputStream> (file, captureStreamBuffer);
-                if (! stream->openedOk())
+                // The stream opens at the end of an existing file: start from empty.
+                if (! stream->openedOk() || ! stream->setPosition (0) || ! stream->truncate().wasOk())
                     return false;
 
                 juce::WavAudioFormat wav;
