@@ -80,8 +80,10 @@ namespace tharnly
         {
             if (! std::isfinite (sampleRate) || sampleRate <= 0.0)
                 return captureSlackFrames;
-            const auto frames = std::trunc (captureSeconds * juce::jmin (sampleRate, highestFileRate * 8.0));
-            return captureSlackFrames + (int) frames;
+            // Limited before converting, so an absurd host rate cannot overflow the frame count.
+            const auto frames = std::trunc (captureSeconds * sampleRate);
+            const auto largest = (double) (std::numeric_limits<int>::max() - captureSlackFrames);
+            return captureSlackFrames + (int) juce::jmin (frames, largest);
         }
 
         //==============================================================================

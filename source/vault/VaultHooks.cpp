@@ -336,7 +336,7 @@ namespace tharnly
         if (waitForPreviewIdle() && source.getNumChannels() > 0)
         {
             const auto frames = numFrames < 0 ? source.getNumSamples() : juce::jmin (numFrames, source.getNumSamples());
-            const auto capacity = preparedSampleRate > 0.0 ? vault::captureCapacity (preparedSampleRate) : 0;
+            const auto capacity = vault::captureCapacity (preparedSampleRate); // a few frames before preparation
             count = juce::jmax (0, juce::jmin (frames, capacity));
 
             if (previewBuffer.getNumSamples() < count || previewBuffer.getNumChannels() != 2)

@@ -7,6 +7,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <thread>
+
 namespace tharnly::testing
 {
     namespace
@@ -432,5 +434,69 @@ namespace tharnly::testing
         EXPECT_EQ (other.getCaptures().size(), 1u);
         EXPECT_EQ (capturesOnDisk().size(), 1);
         EXPECT_EQ (platform::getTrashFolder().getChildFile ("info").findChildFiles (juce::File::findFiles, false, "*.trashinfo").size(), 1);
+    }
+} // namespace tharnly::testing
+
+namespace tharnly::testing
+{
+    TEST_F (VaultCapture, HandOverHoldsWhileTheAudioThreadRuns)
+    {
+        // The audio thread keeps processing while the message side records, writes, loads and clears;
+        // a second message-side thread (the client's own timer thread on Linux) ticks the processor timer.
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, 256);
+        std::atomic<bool> running { true };
+        constexpr int blockSize = 256;
+
+        std::thread audio ([&]
+                           {
+                               juce::AudioBuffer<float> block (2, blockSize);
+                               juce::MidiBuffer midi;
+                               while (running.load())
+                               {
+                                   for (int c = 0; c < 2; ++c)
+                                       juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.25f, blockSize);
+                                   processor.processBlock (block, midi);
+                               }
+                           });
+        std::thread timer ([&]
+                           {
+                               while (running.load())
+                               {
+                                   processor.runCaptureFlushTick();
+                                   std::this_thread::sleep_for (std::chrono::microseconds (300));
+                               }
+                           });
+
+        juce::AudioBuffer<float> previewSource (2, 5000);
+        previewSource.clear();
+        for (int round = 0; round < 12; ++round)
+        {
+            if (! processor.startCapture())
+                continue;
+            processor.loadPreview (previewSource, 1000 + 300 * round);
+            processor.setPreviewThroughChain (round % 2 == 0);
+            processor.startPreview();
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            processor.stopCapture();
+            processor.writePendingCapture();
+            processor.clearPreview();
+        }
+        running.store (false);
+        audio.join();
+        timer.join();
+
+        processor.writePendingCapture();
+        EXPECT_FALSE (processor.hasPendingCapture());
+        const auto list = processor.getCaptures();
+        EXPECT_EQ ((int) list.size(), capturesOnDisk().size());
+        for (const auto& entry : list)
+        {
+            const auto back = readBack (entry.file);
+            EXPECT_EQ (back.channels, 2u);
+            EXPECT_GT (back.frames, 0);
+            EXPECT_EQ (back.frames % blockSize, 0) << "only whole blocks are appended";
+            EXPECT_NEAR (entry.durationSeconds, (double) back.frames / 44100.0, 1.0e-9);
+        }
     }
 } // namespace tharnly::testing

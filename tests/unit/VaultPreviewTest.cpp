@@ -139,7 +139,7 @@ namespace tharnly::testing
     {
         OrvexProcessor processor;
         processor.loadPreview (countingSource (1000));
-        EXPECT_EQ (processor.getPreviewLength(), 0); // capacity 0 before preparation: nothing to play
+        EXPECT_EQ (processor.getPreviewLength(), 8); // before preparation only a few frames: too few to play
         EXPECT_FALSE (processor.startPreview());
 
         processor.prepareToPlay (8000.0, 512);
