@@ -131,7 +131,10 @@ namespace tharnly
         {
             if (numFrames <= 0 || audio.getNumChannels() < 1 || numFrames > audio.getNumSamples()
                 || ! std::isfinite (sampleRate) || sampleRate <= 0.0)
+            {
+                file.deleteFile(); // the caller's freshly created file must not stay behind empty
                 return false;
+            }
 
             const auto written = [&]
             {

@@ -124,8 +124,10 @@ namespace tharnly::testing
 
         // Nothing to write, or more frames than the buffer holds.
         EXPECT_FALSE (vault::writeStereoWav24 (folder.getChildFile ("empty.wav"), source, 0, 44100.0));
+        ASSERT_TRUE (folder.getChildFile ("over.wav").create().wasOk());
         EXPECT_FALSE (vault::writeStereoWav24 (folder.getChildFile ("over.wav"), source, 20001, 44100.0));
         EXPECT_FALSE (folder.getChildFile ("empty.wav").exists());
+        EXPECT_FALSE (folder.getChildFile ("over.wav").exists());
 
         // The disk fills part way through: the partial file is deleted.
         const auto file = folder.getChildFile ("full.wav");
