@@ -16,6 +16,9 @@ namespace tharnly::platform
     /** Creates a new empty file only if no file of that name exists; never opens an existing one. */
     bool createFileExclusively (const juce::File& file);
 
+    /** Moves a file to a new name only if nothing has that name; an existing file is never replaced. */
+    bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target);
+
     /** Starts a program with an argument vector, no shell in between, and does not wait for it. */
     bool launchDetached (const juce::StringArray& arguments);
 

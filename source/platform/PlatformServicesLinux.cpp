@@ -161,6 +161,19 @@ namespace tharnly::platform
         return true;
     }
 
+    bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target)
+    {
+        // A hard link fails when the name is taken, so another instance's file is never overwritten.
+        if (::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            return false;
+        if (::unlink (source.getFullPathName().toRawUTF8()) != 0)
+        {
+            ::unlink (target.getFullPathName().toRawUTF8());
+            return false;
+        }
+        return true;
+    }
+
     //==============================================================================
     bool launchDetached (const juce::StringArray& arguments)
     {

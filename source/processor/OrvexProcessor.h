@@ -133,6 +133,11 @@ namespace tharnly
         void setCaptureEdits (int row, const CaptureEntry& edits);
         /** Puts an entry first (a new export). */
         void insertCapture (const CaptureEntry& entry);
+        /** Renames a row's file (never over another file); false when nothing changed. */
+        bool renameCapture (int row, const juce::String& text);
+        int getNumCaptures() const;
+        /** One row, or a default entry for an invalid row. */
+        CaptureEntry getCapture (int row) const;
         /** Takes a row off the list, and moves its file to the trash when asked. */
         void removeCapture (int row, bool moveFileToTrash);
         /** The folder shown by the FOLDER button; created when missing. */

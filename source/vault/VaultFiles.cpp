@@ -266,6 +266,84 @@ namespace tharnly
             return true;
         }
 
+        juce::File renameCaptureFile (const juce::File& file, const juce::String& text)
+        {
+            const auto legal = juce::File::createLegalFileName (text.trim());
+            if (legal.isEmpty() || ! file.existsAsFile())
+                return {};
+
+            const auto folder = file.getParentDirectory();
+            const auto wanted = folder.getChildFile (legal + ".wav");
+            if (wanted.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+                return {};
+
+            for (int number = 1; number <= maximumSiblingNumber; ++number)
+            {
+                const auto candidate = number == 1 ? wanted : folder.getChildFile (legal + "(" + juce::String (number) + ").wav");
+                if (candidate.exists())
+                    continue;
+                if (platform::moveFileWithoutReplacing (file, candidate))
+                    return candidate;
+                if (! candidate.exists())
+                    return {};
+            }
+            return {};
+        }
+
+        juce::File exportTrimmedCapture (const juce::AudioBuffer<float>& loadedAudio,
+                                         int loadedLength,
+                                         double loadedSampleRate,
+                                         const CaptureEntry& edits,
+                                         const juce::String& name)
+        {
+            const auto length = juce::jmin (loadedLength, loadedAudio.getNumSamples());
+            if (length <= 0 || loadedAudio.getNumChannels() < 1)
+                return {};
+
+            const auto frameAt = [length] (float fraction)
+            {
+                const auto limited = std::isfinite (fraction) ? juce::jlimit (0.0f, 1.0f, fraction) : 0.0f;
+                return juce::jlimit (0, length, (int) ((float) length * limited));
+            };
+            const auto start = frameAt (edits.trimStart);
+            const auto end = frameAt (std::isfinite (edits.trimEnd) ? edits.trimEnd : 1.0f);
+            const auto count = end - start;
+            if (count <= 0)
+                return {};
+
+            juce::AudioBuffer<float> region (2, count);
+            region.copyFrom (0, 0, loadedAudio, 0, start, count);
+            region.copyFrom (1, 0, loadedAudio, loadedAudio.getNumChannels() > 1 ? 1 : 0, start, count);
+
+            // The same fade shapes the preview plays.
+            const auto fadeIn = juce::jlimit (0, count, frameAt (edits.fadeIn));
+            const auto fadeOut = juce::jlimit (0, count, frameAt (edits.fadeOut));
+            for (int i = 0; i < count; ++i)
+            {
+                auto gain = 1.0f;
+                if (i < fadeIn)
+                    gain = fadeCurve (edits.fadeInShape, (float) (i + 1) / (float) fadeIn);
+                if (i >= count - fadeOut)
+                    gain *= fadeCurve (edits.fadeOutShape, (float) (count - i) / (float) fadeOut);
+                region.setSample (0, i, region.getSample (0, i) * gain);
+                region.setSample (1, i, region.getSample (1, i) * gain);
+            }
+
+            const auto folder = getCapturesFolder();
+            folder.createDirectory();
+            auto legal = juce::File::createLegalFileName (name.trim());
+            if (legal.isEmpty())
+                legal = "VellVault_Trim";
+
+            const auto file = createUniqueFile (folder, legal + ".wav");
+            if (file == juce::File())
+                return {};
+            const auto rate = loadedSampleRate > 0.0 ? loadedSampleRate : 44100.0;
+            if (! writeStereoWav24 (file, region, count, rate))
+                return {};
+            return file;
+        }
+
         //==============================================================================
         std::vector<CaptureEntry> scanCaptureFolder (const juce::File& folder)
         {

@@ -88,6 +88,23 @@ namespace tharnly
         */
         bool saveEdits (const juce::File& folder, const std::vector<CaptureEntry>& entries);
 
+        /**
+            Renames a capture within its folder to a legal form of the text plus ".wav", taking a numbered
+            sibling when the name is taken; never replaces a file. The new file, or an empty File when
+            nothing was renamed (empty text, the same name, or a failed move).
+        */
+        juce::File renameCaptureFile (const juce::File& file, const juce::String& text);
+
+        /**
+            Writes the trimmed region of a loaded capture with its fades as a new file in the captures
+            folder, named after the text (or "VellVault_Trim"). The new file, or an empty File.
+        */
+        juce::File exportTrimmedCapture (const juce::AudioBuffer<float>& loadedAudio,
+                                         int loadedLength,
+                                         double loadedSampleRate,
+                                         const CaptureEntry& edits,
+                                         const juce::String& name);
+
         /** Compares two rates the way the vault decides whether a conversion or a new capacity is due. */
         bool sameRate (double a, double b) noexcept;
 

@@ -467,6 +467,35 @@ namespace tharnly
         captures.insert (captures.begin(), entry);
     }
 
+    bool OrvexProcessor::renameCapture (int row, const juce::String& text)
+    {
+        const juce::ScopedLock lock (vaultLock);
+        if (! juce::isPositiveAndBelow (row, (int) captures.size()))
+            return false;
+
+        auto& entry = captures[(size_t) row];
+        const auto renamed = vault::renameCaptureFile (entry.file, text);
+        if (renamed == juce::File())
+            return false;
+        entry.file = renamed;
+        entry.name = renamed.getFileNameWithoutExtension();
+        return true;
+    }
+
+    int OrvexProcessor::getNumCaptures() const
+    {
+        const juce::ScopedLock lock (vaultLock);
+        return (int) captures.size();
+    }
+
+    CaptureEntry OrvexProcessor::getCapture (int row) const
+    {
+        const juce::ScopedLock lock (vaultLock);
+        if (! juce::isPositiveAndBelow (row, (int) captures.size()))
+            return {};
+        return captures[(size_t) row];
+    }
+
     void OrvexProcessor::removeCapture (int row, bool moveFileToTrash)
     {
         const juce::ScopedLock lock (vaultLock);

@@ -430,6 +430,11 @@ namespace tharnly::testing
         EXPECT_FLOAT_EQ (edited->trimStart, 0.2f);
         EXPECT_EQ (edited->fadeOutShape, 3);
 
+        ASSERT_TRUE (other.renameCapture (1, "renamed"));
+        EXPECT_EQ (other.getCapture (1).name, "renamed");
+        EXPECT_TRUE (other.getCapture (1).file.existsAsFile());
+        EXPECT_FALSE (other.renameCapture (5, "nowhere"));
+
         other.removeCapture (0, true);
         EXPECT_EQ (other.getCaptures().size(), 1u);
         EXPECT_EQ (capturesOnDisk().size(), 1);

@@ -1,6 +1,7 @@
 #include "VaultTestSupport.h"
 
 #include "platform/PlatformServices.h"
+#include "vault/FadeCurve.h"
 #include "vault/VaultFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -346,5 +347,87 @@ namespace tharnly::testing
         // No folder, nothing written.
         EXPECT_FALSE (vault::saveEdits (dir.getChildFile ("missing"), entries));
         EXPECT_FALSE (dir.getChildFile ("missing").exists());
+    }
+    TEST_F (VaultFiles, RenameNeverReplacesAnotherFile)
+    {
+        const auto dir = folder.getChildFile ("rename");
+        ASSERT_TRUE (dir.createDirectory().wasOk());
+        ASSERT_TRUE (dir.getChildFile ("taken.wav").replaceWithText ("keep me"));
+
+        struct Case
+        {
+            const char* text;
+            const char* expected; // empty: nothing renamed
+        };
+        const Case cases[] = {
+            { "  fresh name  ", "fresh name.wav" },
+            { "taken", "taken(2).wav" },
+            { "sub/dir", "subdir.wav" },
+            { "   ", "" },
+            { "ORIGINAL", "" }, // the same file, told apart only by case
+        };
+        for (const auto& c : cases)
+        {
+            const auto original = dir.getChildFile ("original.wav");
+            ASSERT_TRUE (original.replaceWithText (c.text));
+            const auto renamed = vault::renameCaptureFile (original, c.text);
+            if (juce::String (c.expected).isEmpty())
+            {
+                EXPECT_EQ (renamed, juce::File()) << c.text;
+                EXPECT_TRUE (original.existsAsFile()) << c.text;
+            }
+            else
+            {
+                EXPECT_EQ (renamed, dir.getChildFile (c.expected)) << c.text;
+                EXPECT_FALSE (original.exists()) << c.text;
+                EXPECT_EQ (renamed.loadFileAsString(), juce::String (c.text)) << c.text;
+                renamed.deleteFile();
+            }
+        }
+        EXPECT_EQ (dir.getChildFile ("taken.wav").loadFileAsString(), "keep me");
+        EXPECT_EQ (vault::renameCaptureFile (dir.getChildFile ("missing.wav"), "x"), juce::File());
+    }
+
+    TEST_F (VaultFiles, ExportWritesTheTrimmedRegionWithItsFades)
+    {
+        juce::AudioBuffer<float> loaded (1, 1000);
+        for (int i = 0; i < 1000; ++i)
+            loaded.setSample (0, i, 0.5f);
+
+        CaptureEntry edits;
+        edits.trimStart = 0.25f;
+        edits.trimEnd = 0.75f;
+        edits.fadeIn = 0.1f;
+        edits.fadeOut = 0.05f;
+        edits.fadeInShape = 3;
+        edits.fadeOutShape = 2;
+
+        const auto file = vault::exportTrimmedCapture (loaded, 1000, 22050.0, edits, "  My Take ");
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (file, getCapturesFolder().getChildFile ("My Take.wav"));
+
+        vault::CaptureAudio back;
+        ASSERT_TRUE (vault::readCaptureFile (file, back));
+        ASSERT_EQ (back.length, 500);
+        EXPECT_DOUBLE_EQ (back.sampleRate, 22050.0);
+        ASSERT_EQ (back.audio.getNumChannels(), 2);
+        for (int i = 0; i < 500; ++i)
+        {
+            auto gain = 1.0f;
+            if (i < 100)
+                gain = fadeCurve (3, (float) (i + 1) / 100.0f);
+            if (i >= 450)
+                gain *= fadeCurve (2, (float) (500 - i) / 50.0f);
+            ASSERT_NEAR (back.audio.getSample (0, i), 0.5f * gain, 1.0e-6f) << i;
+            ASSERT_NEAR (back.audio.getSample (1, i), 0.5f * gain, 1.0e-6f) << i;
+        }
+
+        EXPECT_EQ (vault::exportTrimmedCapture (loaded, 1000, 22050.0, edits, "My Take").getFileName(), "My Take(2).wav");
+        EXPECT_EQ (vault::exportTrimmedCapture (loaded, 1000, 0.0, edits, " ").getFileName(), "VellVault_Trim.wav");
+
+        edits.trimStart = 0.8f;
+        EXPECT_EQ (vault::exportTrimmedCapture (loaded, 1000, 22050.0, edits, "empty"), juce::File());
+        EXPECT_EQ (vault::exportTrimmedCapture (loaded, 0, 22050.0, CaptureEntry(), "none"), juce::File());
+        EXPECT_EQ (getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 3);
     }
 } // namespace tharnly::testing
