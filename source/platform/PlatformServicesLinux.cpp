@@ -21,6 +21,9 @@ namespace tharnly::platform
         /** Owner read and write only. */
         constexpr mode_t ownerOnlyFile = 0600;
 
+        /** New captures and exports: readable by everyone, written by the owner, like any saved file. */
+        constexpr mode_t ordinaryFile = 0644;
+
         /** Owner-only folders for the trash, as the freedesktop trash asks. */
         constexpr mode_t ownerOnlyFolder = 0700;
 
@@ -154,7 +157,7 @@ namespace tharnly::platform
     {
         const auto fd = ::open (file.getFullPathName().toRawUTF8(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                0644);
+                                ordinaryFile);
         if (fd < 0)
             return false;
         ::close (fd);

@@ -36,6 +36,9 @@ namespace tharnly
             /** Highest numbered sibling tried before giving up. */
             constexpr int maximumSiblingNumber = 100000;
 
+            /** Silent frames after the input, beyond the interpolator's reach at any ratio, so it never reads past the end. */
+            constexpr int interpolatorPadding = 8;
+
             /** Seconds of audio a capture holds at most, plus a few frames of slack. */
             constexpr double captureSeconds = 60.0;
             constexpr int captureSlackFrames = 8;
@@ -190,7 +193,8 @@ namespace tharnly
             const auto rate = reader->sampleRate;
             const auto rateOk = std::isfinite (rate) && rate >= lowestFileRate && rate <= highestFileRate;
             const auto lengthOk = rateOk && reader->lengthInSamples > 0
-                               && (double) reader->lengthInSamples <= longestFileSeconds * rate;
+                               && (double) reader->lengthInSamples <= longestFileSeconds * rate
+                               && reader->lengthInSamples <= largestFileFrames;
             if (reader->numChannels < 1 || ! rateOk || ! lengthOk)
                 return {};
             return reader;
@@ -241,7 +245,7 @@ namespace tharnly
             const auto channels = capture.audio.getNumChannels();
 
             // The input is padded with silence so the interpolator never reads past the end or wraps round.
-            juce::AudioBuffer<float> padded (channels, capture.length + (int) std::ceil (ratio * 4.0) + 8);
+            juce::AudioBuffer<float> padded (channels, capture.length + (int) std::ceil (ratio * (double) interpolatorPadding) + interpolatorPadding);
             padded.clear();
             juce::AudioBuffer<float> converted (channels, newLength);
             for (int channel = 0; channel < channels; ++channel)

@@ -25,6 +25,8 @@ namespace tharnly
         inline constexpr double lowestFileRate = 8000.0;
         inline constexpr double highestFileRate = 384000.0;
         inline constexpr double longestFileSeconds = 600.0;
+        /** Ten minutes at 48 kHz: bounds what a high-rate file may make us allocate (our own captures fit). */
+        inline constexpr juce::int64 largestFileFrames = 28800000;
 
         /** A capture file's name: prefix, local time, bit depth, rate setting, speed, pitch and instance tag. */
         juce::String makeCaptureFileName (const juce::Time& localTime,

@@ -157,6 +157,7 @@ namespace tharnly::testing
             { "fast.wav", 2, 10000000, 400, 100, false },
             { "nochannels.wav", 0, 48000, 400, 100, false },
             { "huge.wav", 2, 8000, 0xfffffff0u, 100, false },
+            { "long.wav", 1, 192000, 120000000u, 100, false }, // under ten minutes, but too many frames
         };
         for (const auto& c : cases)
         {
