@@ -58,4 +58,21 @@ namespace tharnly
         const auto b = ring[ringIndex (tap.index, 1, length)];
         return a + (b - a) * tap.fraction;
     }
+
+    /** Four-point Catmull-Rom read between the tap's sample and the next one; all four neighbours
+        are taken modulo the ring length, so a position at either edge never reads outside the ring. */
+    template <typename Position>
+    float readRingCubic (const float* ring, int length, Position position) noexcept
+    {
+        const auto tap = ringTap (position, length);
+        const auto f = tap.fraction;
+        const auto ym = ring[ringIndex (tap.index, -1, length)];
+        const auto y0 = ring[tap.index];
+        const auto y1 = ring[ringIndex (tap.index, 1, length)];
+        const auto y2 = ring[ringIndex (tap.index, 2, length)];
+        const auto c1 = 0.5f * (y1 - ym);
+        const auto c3 = 0.5f * (y2 - y0) + (y0 - y1) + c1 + (y0 - y1);
+        const auto c2 = -(y0 - y1 + c1 + c3);
+        return ((c3 * f + c2) * f + c1) * f + y0;
+    }
 } // namespace tharnly
