@@ -1,4 +1,4 @@
-#include "processor/OrvexProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +10,11 @@ using tharnly::OrvexProcessor;
 
 namespace
 {
+    using tharnly::testing::FakePlayHead;
+    using tharnly::testing::setParameter;
+
     constexpr double fs = 44100.0;
     constexpr int blockSize = 512;
-
-    /** A host transport that is playing, with or without a tempo. */
-    struct FakePlayHead : juce::AudioPlayHead
-    {
-        std::optional<double> bpm;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setIsPlaying (true);
-            if (bpm)
-                info.setBpm (*bpm);
-            return info;
-        }
-    };
-
-    void setParameter (OrvexProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
 
     /** Takes the wobbling and level-chasing stages out of the way, so timing and levels can be read. */
     void steadyChain (OrvexProcessor& processor)
@@ -44,23 +25,15 @@ namespace
         setParameter (processor, "noise", 0.0f);
     }
 
-    /** Processes a whole signal in blocks and returns the left output. */
+    /** Processes a signal on both channels in blocks and returns the left output. */
     std::vector<float> process (OrvexProcessor& processor, const std::vector<float>& input)
     {
-        std::vector<float> output (input.size(), 0.0f);
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (size_t start = 0; start < input.size(); start += blockSize)
-        {
-            const auto n = (int) std::min ((size_t) blockSize, input.size() - start);
-            buffer.setSize (2, n, false, false, true);
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (0, i, input[start + (size_t) i]), buffer.setSample (1, i, input[start + (size_t) i]);
-            processor.processBlock (buffer, midi);
-            for (int i = 0; i < n; ++i)
-                output[start + (size_t) i] = buffer.getSample (0, i);
-        }
-        return output;
+        juce::AudioBuffer<float> signal (2, (int) input.size());
+        for (int channel = 0; channel < 2; ++channel)
+            signal.copyFrom (channel, 0, input.data(), (int) input.size());
+        tharnly::testing::processInBlocks (processor, signal, blockSize);
+        const auto* left = signal.getReadPointer (0);
+        return { left, left + input.size() };
     }
 
     size_t loudest (const std::vector<float>& y, size_t from, size_t to)
