@@ -364,9 +364,11 @@ namespace tharnly
         namespace Defaults = ParameterDefaults;
         auto& echo = gate.echo;
 
-        // Times in ms inside 5 ms..2.5 s, band limits in Hz.
+        // Times within 5 ms..2.5 s (the line's length), feedback below unity, band limits in Hz.
         constexpr float shortestTime = 5.0f, longestTime = 2500.0f;
         constexpr float longestFeedback = 0.98f;
+        constexpr float lowestHighPass = 20.0f, highestHighPass = 2000.0f;
+        constexpr float lowestLowPass = 500.0f, highestLowPass = 20000.0f;
 
         echo.enabled = isSwitchOn (value (gateDelayEnableParam, Defaults::gateDelayEnable));
         echo.mode = toIndex (value (gateDelayModeParam, Defaults::gateDelayMode), 0, 3);
@@ -388,8 +390,8 @@ namespace tharnly
         echo.mod = clamp01 (value (gateDelayModParam, Defaults::gateDelayMod) * 0.01f);
         echo.width = clamp01 (value (gateDelayWidthParam, Defaults::gateDelayWidth) * 0.01f);
         echo.ducking = clamp01 (value (gateDelayDuckingParam, Defaults::gateDelayDucking) * 0.01f);
-        echo.hpfHz = juce::jlimit (20.0f, 2000.0f, value (gateDelayHPFParam, Defaults::gateDelayHPF));
-        echo.lpfHz = juce::jlimit (500.0f, 20000.0f, value (gateDelayLPFParam, Defaults::gateDelayLPF));
+        echo.hpfHz = juce::jlimit (lowestHighPass, highestHighPass, value (gateDelayHPFParam, Defaults::gateDelayHPF));
+        echo.lpfHz = juce::jlimit (lowestLowPass, highestLowPass, value (gateDelayLPFParam, Defaults::gateDelayLPF));
         echo.bpm = block.echoTempo;
         echo.updateBlock();
     }

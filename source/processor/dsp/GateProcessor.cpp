@@ -32,7 +32,8 @@ namespace tharnly
 
     void GateProcessor::prepare (double rate)
     {
-        sampleRate = rate;
+        // A rate that is not positive would make every step and coefficient infinite.
+        sampleRate = rate > 0.0 ? rate : 44100.0;
         echo.prepare (rate);
         updateCoefficients();
         reset();
