@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using tharnly::GateDelay;
@@ -15,6 +16,7 @@ namespace
 {
     constexpr double fs = 44100.0;
     constexpr int blockSize = 64;
+    constexpr double d350 = 15435.0; // 350 ms at 44100 Hz
 
     using Stereo = std::array<std::vector<float>, 2>;
 
@@ -23,6 +25,7 @@ namespace
     {
         GateDelay echo;
         int sampleInBlock = 0;
+        float openness = 0.0f; // the gate's openness handed over as the ducking source
 
         void SetUp() override
         {
@@ -54,7 +57,7 @@ namespace
                 }
                 sampleInBlock = (sampleInBlock + 1) % blockSize;
                 for (size_t c = 0; c < (size_t) channels; ++c)
-                    output[c][i] = echo.processSample ((int) c, input[c][i], 0.0f);
+                    output[c][i] = echo.processSample ((int) c, input[c][i], openness);
             }
             return output;
         }
@@ -339,4 +342,69 @@ TEST_F (EchoFixture, SwitchedOffItFadesSleepsAndClearsItsLinesBeforeWakingAgain)
 
     const auto y = run (impulses (8820, 1.0f, 0.0f))[0];
     EXPECT_NEAR (repeatPosition (y, 2000, 8000), 4410.0, 0.3);
+}
+
+TEST_F (EchoFixture, DrumAndTapeSpreadTheRepeatOverTheirTapPatterns)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::vector<std::pair<double, double>> taps; // fraction of the time, amount relative to the full-time tap
+    };
+    const Case cases[] = {
+        { "drum", GateDelay::drum, { { 0.25, 0.35 }, { 0.5, 0.5 }, { 0.75, 0.7 }, { 1.0, 1.0 } } },
+        { "tape", GateDelay::tape, { { 0.25, 0.0 }, { 0.5, 0.35 }, { 0.75, 0.55 }, { 1.0, 1.0 } } },
+    };
+
+    constexpr double d = 15435.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        echo.mode = c.mode;
+        echo.feedback = 0.0f;
+        sampleInBlock = 0;
+        echo.prepare (fs);
+        // A small impulse keeps the character's saturation in its linear range.
+        const auto y = run (impulses (20000, 0.01f, 0.0f))[0];
+
+        // Every tap has the same shape (the modulation only moves it by a few samples), so the same
+        // window around each tap's peak compares their amounts.
+        const auto amountAt = [&y] (double position)
+        {
+            auto peak = (size_t) position - 60;
+            for (auto i = peak; i <= (size_t) position + 60; ++i)
+                if (std::abs (y[i]) > std::abs (y[peak]))
+                    peak = i;
+            double sum = 0.0;
+            for (auto i = peak - 10; i <= peak + 40; ++i)
+                sum += y[i];
+            return sum;
+        };
+        const auto full = amountAt (d);
+        EXPECT_GT (full, 0.001);
+        for (const auto& [fraction, amount] : c.taps)
+            EXPECT_NEAR (amountAt (fraction * d) / full, amount, 0.02) << "tap at " << fraction;
+    }
+}
+
+TEST_F (EchoFixture, AnOpenGateDucksTheRepeats)
+{
+    struct Case
+    {
+        float ducking;
+        float openness;
+        double expected; // amount of the first repeat
+    };
+    for (const auto& c : { Case { 0.0f, 1.0f, 1.0 }, Case { 1.0f, 0.0f, 1.0 }, Case { 0.5f, 1.0f, 0.5 }, Case { 1.0f, 1.0f, 0.0 } })
+    {
+        SCOPED_TRACE (::testing::Message() << "ducking " << c.ducking << " openness " << c.openness);
+        echo.ducking = c.ducking;
+        echo.feedback = 0.0f;
+        openness = c.openness;
+        sampleInBlock = 0;
+        echo.prepare (fs);
+        const auto y = run (impulses (20000, 1.0f, 0.0f))[0];
+        EXPECT_NEAR (repeatAmount (y, d350), c.expected, 0.03);
+    }
 }
