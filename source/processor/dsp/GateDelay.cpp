@@ -186,6 +186,8 @@ namespace tharnly
         const auto k = juce::jlimit (0, 1, channel);
         const auto c = (size_t) k;
         const auto in = sanitiseSample (x);
+        if (lines[c].size() != (size_t) lineLength)
+            return in; // not prepared yet: no line to write
         const auto other = lastInput[1 - c];
         lastInput[c] = in;
 
