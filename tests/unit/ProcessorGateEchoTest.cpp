@@ -82,12 +82,14 @@ TEST (ProcessorGateEcho, SyncedEchoFollowsTheHostTempo)
         setParameter (processor, "gateDelayWidth", 0.0f);
         processor.prepareToPlay (fs, blockSize);
 
+        // The impulse comes once the chain has settled after preparation.
+        constexpr size_t impulseAt = 4096;
         const auto latency = (size_t) processor.getLatencySamples();
-        std::vector<float> input (latency + (size_t) c.expectedSpacing + 8192, 0.0f);
-        input[0] = 0.5f;
+        std::vector<float> input (impulseAt + latency + (size_t) c.expectedSpacing + 8192, 0.0f);
+        input[impulseAt] = 0.5f;
         const auto y = process (processor, input);
 
-        const auto half = latency + (size_t) c.expectedSpacing / 2;
+        const auto half = impulseAt + latency + (size_t) c.expectedSpacing / 2;
         const auto direct = loudest (y, 0, half);
         const auto repeat = loudest (y, half, y.size());
         EXPECT_NEAR ((double) (repeat - direct), c.expectedSpacing, 2.0);
