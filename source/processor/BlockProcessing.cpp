@@ -176,6 +176,10 @@ namespace tharnly
                 dryWriteIndex = 0;
         }
 
+        gateMeterLevel.store (gate.getMeterLevelDb(), std::memory_order_relaxed);
+        gateMeterThreshold.store (gate.getMeterThresholdDb(), std::memory_order_relaxed);
+        gateMeterGain.store (gate.getLastGain(), std::memory_order_relaxed);
+
         if (numChannels == 2)
             stereoWidener.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
 
@@ -297,9 +301,8 @@ namespace tharnly
         jitterDelay.setRate (value (jitterRateParam, Defaults::jitterRate));
         jitterDelay.transient = clamp01 (value (jitterTransParam, Defaults::jitterTrans) * 0.01f);
         jitterDelay.blendTarget = clamp01 (value (jitterBlendParam, Defaults::jitterBlend) * 0.01f);
-        // Hook: with the jitter sidechain on, this becomes the gate's larger per-channel openness
-        // (clamped to 0..1) as the gate left it; until the gate publishes it the jitter runs open.
-        jitterDelay.sidechainTarget = 1.0f;
+        // The jitter rides the gate: the larger openness the gate left at the end of the last block.
+        jitterDelay.sidechainTarget = jitterSidechain ? clamp01 (juce::jmax (gate.getOpenness (0), gate.getOpenness (1))) : 1.0f;
 
         noiseBed.type = toIndex (value (noiseTypeParam, Defaults::noiseType), 0, 4);
         noiseBed.setCutoffs (value (noiseHPParam, Defaults::noiseHP), value (noiseLPParam, Defaults::noiseLP));
@@ -325,6 +328,7 @@ namespace tharnly
         toneModel.selectVoicing (toIndex (value (toneModelParam, Defaults::toneModel), 0, 4));
         toneModel.setAmount (clamp01 (value (toneAmountParam, Defaults::toneAmount) * 0.01f
                                       + juce::jmax (value (toneParam, Defaults::tone), 0.0f) * 0.01f));
+        readGateParameters();
 
         // Divisions never run slower than at this tempo.
         constexpr double slowestDivisionTempo = 20.0;
@@ -344,7 +348,63 @@ namespace tharnly
             speedReader.setLoopLengthMs (milliseconds);
         }
 
-        juce::ignoreUnused (numChannels);
+        readEchoParameters (numChannels);
+    }
+
+    void OrvexProcessor::readGateParameters()
+    {
+        const auto value = [] (std::atomic<float>* raw, float defaultValue) { return readParameter (raw, defaultValue); };
+        namespace Defaults = ParameterDefaults;
+
+        gate.enabled = isSwitchOn (value (gateEnableParam, Defaults::gateEnable));
+        gate.thresholdDb = value (gateThresholdParam, Defaults::gateThreshold);
+        // The noise tap has no programme level of its own to follow.
+        gate.autoThreshold = isSwitchOn (value (gateAutoThreshParam, Defaults::gateAutoThresh)) && block.detectorSource != 4;
+        gate.rangeDb = value (gateRangeParam, Defaults::gateRange);
+        gate.attackMs = value (gateAttackParam, Defaults::gateAttack);
+        gate.holdMs = value (gateHoldParam, Defaults::gateHold);
+        gate.releaseMs = value (gateReleaseParam, Defaults::gateRelease);
+        gate.hysteresisDb = value (gateHysteresisParam, Defaults::gateHysteresis);
+        gate.curve = clamp01 (value (gateCurveParam, Defaults::gateCurve) * 0.01f);
+        gate.updateCoefficients();
+    }
+
+    void OrvexProcessor::readEchoParameters (int numChannels)
+    {
+        const auto value = [] (std::atomic<float>* raw, float defaultValue) { return readParameter (raw, defaultValue); };
+        namespace Defaults = ParameterDefaults;
+        auto& echo = gate.echo;
+
+        // Times within 5 ms..2.5 s (the line's length), feedback below unity, band limits in Hz.
+        constexpr float shortestTime = 5.0f, longestTime = 2500.0f;
+        constexpr float longestFeedback = 0.98f;
+        constexpr float lowestHighPass = 20.0f, highestHighPass = 2000.0f;
+        constexpr float lowestLowPass = 500.0f, highestLowPass = 20000.0f;
+
+        echo.enabled = isSwitchOn (value (gateDelayEnableParam, Defaults::gateDelayEnable));
+        echo.mode = toIndex (value (gateDelayModeParam, Defaults::gateDelayMode), 0, 3);
+        echo.routingRequested = toIndex (value (gateDelayRoutingParam, Defaults::gateDelayRouting), 0, 3);
+        echo.channels = juce::jlimit (1, 2, numChannels);
+
+        const auto linked = isSwitchOn (value (gateDelayLinkParam, Defaults::gateDelayLink));
+        const auto time = value (gateDelayTimeParam, Defaults::gateDelayTime);
+        const auto division = value (gateDelayDivisionParam, Defaults::gateDelayDivision);
+        echo.timeMs = juce::jlimit (shortestTime, longestTime, time);
+        echo.timeMsR = juce::jlimit (shortestTime, longestTime, linked ? time : value (gateDelayTimeRParam, Defaults::gateDelayTimeR));
+        echo.divisionR = toIndex (linked ? division : value (gateDelayDivisionRParam, Defaults::gateDelayDivisionR), 0, numTempoDivisions - 1);
+        echo.sync = isSwitchOn (value (gateDelaySyncParam, Defaults::gateDelaySync));
+        echo.division = toIndex (division, 0, numTempoDivisions - 1);
+        echo.feedback = juce::jlimit (0.0f, longestFeedback, value (gateDelayFeedbackParam, Defaults::gateDelayFeedback) * 0.01f);
+        echo.feedbackR = juce::jlimit (0.0f, longestFeedback, value (gateDelayFeedbackRParam, Defaults::gateDelayFeedbackR) * 0.01f);
+        echo.mix = echo.enabled ? clamp01 (value (gateDelayMixParam, Defaults::gateDelayMix) * 0.01f) : 0.0f;
+        echo.tone = juce::jlimit (-1.0f, 1.0f, value (gateDelayToneParam, Defaults::gateDelayTone) * 0.01f);
+        echo.mod = clamp01 (value (gateDelayModParam, Defaults::gateDelayMod) * 0.01f);
+        echo.width = clamp01 (value (gateDelayWidthParam, Defaults::gateDelayWidth) * 0.01f);
+        echo.ducking = clamp01 (value (gateDelayDuckingParam, Defaults::gateDelayDucking) * 0.01f);
+        echo.hpfHz = juce::jlimit (lowestHighPass, highestHighPass, value (gateDelayHPFParam, Defaults::gateDelayHPF));
+        echo.lpfHz = juce::jlimit (lowestLowPass, highestLowPass, value (gateDelayLPFParam, Defaults::gateDelayLPF));
+        echo.bpm = block.echoTempo;
+        echo.updateBlock();
     }
 
     void OrvexProcessor::advanceSampleValues (int sampleIndex, int numSamples, int numChannels)
@@ -441,15 +501,8 @@ namespace tharnly
         const auto postSamplerTap = x;
 
         const auto fadedNoise = noiseBed.processSample (channel, v.noiseLevel) * v.noiseFade;
-        auto noise = fadedNoise;
-        if (v.sidechainNoise > 0.0f)
-        {
-            // Hook: the gate's gain of this channel as it left it at the previous sample; until the
-            // gate publishes it the noise rides an open gate.
-            const auto gateGain = 1.0f;
-            noise *= 1.0f + (gateGain - 1.0f) * v.sidechainNoise;
-        }
-        x += noise;
+        // The noise sidechain: the bed rides this channel's gate gain of the previous sample.
+        x += fadedNoise * (1.0f + v.sidechainNoise * (gate.getGain (channel) - 1.0f));
 
         x = guardSample (cutFilters[c].processSample (x), faults);
         x = dcBlockers[c].processSample (x);
@@ -476,13 +529,34 @@ namespace tharnly
 
         const auto dry = readDryPath (channel, dryBuffer.getSample (channel, sampleIndex));
 
-        x = gate.processSample (channel, x, inputTap);
-        juce::ignoreUnused (postSamplerTap, postToneTap);
+        x = gate.processSample (channel, x, selectDetector (inputTap, postSamplerTap, postToneTap, fadedNoise), v.sidechainAny, block.listen);
+        if (gate.echo.isRunning())
+            x = gate.echo.processSample (channel, x, gate.getOpenness (channel));
 
         x = dry + v.mix * (x - dry);
 
         x = guardSample (x * v.outputGain, faults);
         samples[sampleIndex] = x;
+    }
+
+    float OrvexProcessor::selectDetector (float inputTap, float postSamplerTap, float postToneTap, float fadedNoise) const noexcept
+    {
+        switch (block.detectorSource)
+        {
+            case 1:
+                return postSamplerTap;
+            case 2:
+            case 3:
+                return postToneTap;
+            case 4:
+            {
+                // Undoes the bed's 0.03 level, so full noise reads like a full-scale programme.
+                constexpr float noiseTapGain = 100.0f / 3.0f;
+                return sampleValues.noiseLevel > 0.0f ? fadedNoise * noiseTapGain : inputTap;
+            }
+            default:
+                return inputTap;
+        }
     }
 
     float OrvexProcessor::readDryPath (int channel, float drySample)

@@ -183,6 +183,9 @@ namespace tharnly
         void timerCallback() override;
 
         void readParameters (int numChannels, double beatsPerMinute, bool hostHasTempo);
+        void readGateParameters();
+        void readEchoParameters (int numChannels);
+        float selectDetector (float inputTap, float postSamplerTap, float postToneTap, float fadedNoise) const noexcept;
         void updateTransportFade (bool fadeWanted, int numSamples);
         void advanceSampleValues (int sampleIndex, int numSamples, int numChannels);
         void runChannelChain (int channel, int sampleIndex, float* samples);

@@ -1,16 +1,120 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <vector>
+
 namespace tharnly
 {
-    /** The echo after the gate. Silent for now. */
+    /** The echo after the gate: a modulated stereo delay with four characters and four routings whose wet
+        signal is added on top of the gated signal and ducked by the gate's openness. Both channels share
+        one record; each channel owns one line. */
     class GateDelay
     {
     public:
-        void prepare (double sampleRate) { rate = sampleRate; }
-        void reset() noexcept {}
-        float processSample (int /*channel*/, float x) noexcept { return x; }
+        // Characters (`mode`).
+        static constexpr int drum = 0, tape = 1, rack = 2, modern = 3;
+        // Routings (`routingRequested`, `routing`).
+        static constexpr int stereo = 0, pingPong = 1, dualMono = 2, motion = 3;
+
+        /** Sizes both lines for the rate (44100 Hz when the rate is not positive), then updates and resets. */
+        void prepare (double rate);
+
+        /** Zero-fills the lines and puts both channels to sleep; keeps every setting and the Motion phase. */
+        void reset() noexcept;
+
+        /** Once per block after the settings are stored: background clearing, delay targets,
+            coefficients and a pending routing change. */
+        void updateBlock() noexcept;
+
+        /** Returns x with the echo added; u is the gate's openness of this channel (the ducking source). */
+        float processSample (int channel, float x, float u) noexcept;
+
+        /** The set delay of a channel in samples, from the time or the tempo division. */
+        float delaySamples (int channel) const noexcept;
+
+        /** The stage has work while the echo is on or a channel is still awake (its tail fading). */
+        bool isRunning() const noexcept { return enabled || ! idle[0] || ! idle[1]; }
+
+        bool isIdle (int channel) const noexcept { return idle[(std::size_t) channel]; }
+        bool isClearing (int channel) const noexcept { return clearCursor[(std::size_t) channel] >= 0; }
+        int getLineLength() const noexcept { return lineLength; }
+
+        // Settings, stored once per block before updateBlock.
+        int mode = modern;
+        float timeMs = 350.0f;
+        float timeMsR = 350.0f;
+        bool sync = false;
+        int division = 4;
+        int divisionR = 4;
+        float feedback = 0.35f;
+        float feedbackR = 0.35f;
+        float mix = 0.0f;
+        float tone = 0.0f;
+        float mod = 0.15f;
+        float width = 0.25f;
+        float ducking = 0.0f;
+        float hpfHz = 20.0f;
+        float lpfHz = 20000.0f;
+        float bpm = 120.0f;
+        int routingRequested = stereo;
+        int channels = 2;
+        bool enabled = false;
 
     private:
-        double rate = 44100.0;
+        struct Routed
+        {
+            float writeIn = 0.0f;
+            float fbGain = 0.0f;
+            float fbRead = 0.0f;
+            float wet = 0.0f;
+        };
+
+        Routed readRouted (int routingType, int k, float in, float other) const noexcept;
+        float readTaps (int line, int k, float d) const noexcept;
+        float readCubic (int line, int k, float d) const noexcept;
+        float modulatedTime (int routingType, int k) const noexcept;
+        float shapeFeedback (float x, float& s1, float& s2, float& s3, float& s4) const noexcept;
+        float modulationShape (float angle) const noexcept;
+        float saturate (float x) const noexcept;
+        int character() const noexcept;
+        void clearChannelFilters (int k) noexcept;
+
+        using PerChannel = std::array<float, 2>;
+
+        double sampleRate = 44100.0;
+        int lineLength = 110250;
+
+        std::array<std::vector<float>, 2> lines;
+        std::array<int, 2> writeIndex {};
+        PerChannel delay {};
+        PerChannel modPhase {};
+        PerChannel fbLowpass {}, fbHighpass {};
+        PerChannel wetLowpass {}, wetHighpass {};
+        PerChannel wetBandLow {}, wetBandHigh {};
+        PerChannel fbBandLow {}, fbBandHigh {};
+        PerChannel duckEnv {};
+        PerChannel mixSmoothed {};
+        PerChannel widthSmoothed {};
+        std::array<bool, 2> idle { true, true };
+        std::array<int, 2> clearCursor { -1, -1 };
+        int routing = stereo;
+        int previousRouting = stereo;
+        PerChannel lastInput {};
+        float motionPhase = 0.0f;
+        std::array<int, 2> crossfadeLeft {};
+        PerChannel targetDelay { 4.0f, 4.0f };
+        float toneLowpassCoef = 0.5f;
+        float modeHighpassCoef = 0.01f;
+        float lpfCoef = 1.0f;
+        float hpfCoef = 0.003f;
+        float modDepthSamples = 0.0f;
+        float modPhaseStep = 0.0f;
+        float motionPhaseStep = 0.0f;
+        int crossfadeLength = 1;
+        float delaySmoothCoef = 0.0008f;
+        float paramSmoothCoef = 0.0015f;
+        float duckAttackCoef = 0.01f;
+        float duckReleaseCoef = 0.0005f;
     };
 } // namespace tharnly

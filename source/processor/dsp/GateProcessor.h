@@ -2,27 +2,87 @@
 
 #include "processor/dsp/GateDelay.h"
 
+#include <array>
+#include <cstddef>
+
 namespace tharnly
 {
-    /** The gate with its detector; holds the echo. Passes the sample through for now. */
+    /** The gate: a peak-following detector, an optional automatic threshold and a five-state envelope
+        (closed, attack, open, hold, release) with hysteresis. It closes the signal down by the range
+        when the detector falls below the threshold. Its openness also drives the jitter sidechain and
+        ducks the echo, which is its last member. One record serves both channels. */
     class GateProcessor
     {
     public:
-        void prepare (double sampleRate)
-        {
-            rate = sampleRate;
-            echo.prepare (sampleRate);
-            updateCoefficients();
-            reset();
-        }
+        // Envelope states.
+        static constexpr int stateClosed = 0, stateAttack = 1, stateOpen = 2, stateHold = 3, stateRelease = 4;
 
-        void reset() noexcept { echo.reset(); }
-        void updateCoefficients() noexcept {}
-        float processSample (int /*channel*/, float x, float /*detectorInput*/) noexcept { return x; }
+        /** Rate, then the echo's preparation, the coefficients and a reset. */
+        void prepare (double rate);
 
-        GateDelay echo;
+        /** Closes both channels with the envelope at 1 and clears detectors, trackers, meters and the echo. */
+        void reset() noexcept;
+
+        /** Recomputes the envelope steps and detector coefficients from the settings and the rate. */
+        void updateCoefficients() noexcept;
+
+        /** The gain 0..1 of this channel and sample for a detector sample; advances the channel's
+            detector and envelope and, for channel 0, the meter values. */
+        float computeGain (int channel, float detector) noexcept;
+
+        /** Openness 0..1 bent by the curve setting: above the middle the gate opens faster, below slower. */
+        float shapeGain (float openness) const noexcept;
+
+        /** The gate stage of one channel's sample. Listen replaces the signal by half the detector; otherwise
+            the gain applies in full, or fades out of the signal as the sidechain amount goes to 1. */
+        float processSample (int channel, float x, float detector, float sidechainAmount, bool listen) noexcept;
+
+        float getGain (int channel) const noexcept { return gain[(std::size_t) channel]; }
+        float getOpenness (int channel) const noexcept { return openness[(std::size_t) channel]; }
+        float getLastGain() const noexcept { return lastGain; }
+        float getMeterLevelDb() const noexcept { return meterLevelDb; }
+        float getMeterThresholdDb() const noexcept { return meterThresholdDb; }
+
+        // Settings, stored once per block.
+        bool enabled = true;
+        float thresholdDb = -80.0f;
+        float rangeDb = 60.0f;
+        float attackMs = 2.0f;
+        float releaseMs = 120.0f;
+        float holdMs = 40.0f;
+        float hysteresisDb = 3.0f;
+        float curve = 0.5f;
+        bool autoThreshold = false;
 
     private:
-        double rate = 44100.0;
+        float automaticThreshold (std::size_t k, float levelDb) noexcept;
+
+        using PerChannel = std::array<float, 2>;
+
+        double sampleRate = 44100.0;
+        std::array<int, 2> state { stateClosed, stateClosed };
+        PerChannel envelope { 1.0f, 1.0f };
+        std::array<int, 2> holdCounter {};
+        float attackStep = 0.05f;
+        float releaseStep = 0.001f;
+        float lastGain = 1.0f;
+        PerChannel gain { 1.0f, 1.0f };
+        PerChannel level {};
+        float levelReleaseCoef = 0.001f;
+        PerChannel openness {};
+        PerChannel peakTrackDb { -60.0f, -60.0f };
+        PerChannel floorTrackDb { -90.0f, -90.0f };
+        float peakRiseCoef = 0.01f;
+        float floorFallCoef = 0.001f;
+        float peakFallPerSample = 0.0f;
+        float floorRisePerSample = 0.0f;
+        PerChannel noiseTrackDb { -90.0f, -90.0f };
+        float noiseFallCoef = 0.001f;
+        float noiseRiseCoef = 0.0001f;
+        float meterLevelDb = -120.0f;
+        float meterThresholdDb = -80.0f;
+
+    public:
+        GateDelay echo;
     };
 } // namespace tharnly

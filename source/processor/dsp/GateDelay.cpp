@@ -1,0 +1,388 @@
+#include "processor/dsp/GateDelay.h"
+
+#include "processor/Parameters.h"
+#include "processor/dsp/RingRead.h"
+#include "processor/dsp/SampleGuards.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tharnly
+{
+    namespace
+    {
+        /** The colour each character gives the repeats. */
+        struct CharacterVoice
+        {
+            float highpassHz;
+            float toneBaseHz;
+            float modDepthMs;
+            float modRateHz;
+            float pingPongReturn; // gain of the right line's repeats fed back into the left line
+        };
+
+        constexpr std::array<CharacterVoice, 4> characterVoices { {
+            { 130.0f, 5200.0f, 0.35f, 0.5f, 0.9775171f },   // Drum
+            { 110.0f, 3000.0f, 1.6f, 0.9f, 0.8333333f },    // Tape
+            { 30.0f, 13000.0f, 0.6f, 0.4f, 1.0f },          // Rack
+            { 20.0f, 20000.0f, 0.0f, 0.0f, 1.0f },          // Modern
+        } };
+
+        /** Longest line in seconds, and the shortest line in samples whatever the rate. */
+        constexpr double lineSeconds = 2.5;
+        constexpr int shortestLine = 256;
+
+        /** Samples kept free at each end of the line for the cubic read's neighbours. */
+        constexpr float lineMargin = 4.0f;
+
+        /** Samples of a sleeping line zeroed per block: a whole 2.5 s line never lands on one block. */
+        constexpr int clearChunk = 16384;
+
+        /** A routing change crossfades over this long. */
+        constexpr double crossfadeSeconds = 0.03;
+
+        /** Feedback that may enter a line per sample, and the largest value a line may hold. */
+        constexpr float feedbackCeiling = 0.98f;
+
+        /** Mix below which a channel goes to sleep, and the smoothed mix at which its tail has faded. */
+        constexpr float sleepMix = 0.001f;
+        constexpr float fadedMix = 0.0005f;
+
+        /** Ducking below this amount is off. */
+        constexpr float duckingFloor = 0.001f;
+
+        /** Largest Stereo spread of each side at full width, in seconds. */
+        constexpr float stereoSpreadSeconds = 0.004f;
+
+        float wrapPhase (float phase) noexcept
+        {
+            return phase >= 1.0f ? phase - 1.0f : phase;
+        }
+
+        float onePole (float fs, float hertz) noexcept
+        {
+            return 1.0f - std::exp (-juce::MathConstants<float>::twoPi * hertz / fs);
+        }
+
+        float onePoleTime (float fs, float seconds) noexcept
+        {
+            return 1.0f - std::exp (-1.0f / (seconds * fs));
+        }
+    } // namespace
+
+    //==============================================================================
+    void GateDelay::prepare (double rate)
+    {
+        sampleRate = rate > 0.0 ? rate : 44100.0;
+        lineLength = std::max (shortestLine, 4 + (int) (lineSeconds * sampleRate));
+        crossfadeLength = std::max ((int) (crossfadeSeconds * sampleRate), 1);
+        for (auto& line : lines)
+            line.assign ((size_t) lineLength, 0.0f);
+        updateBlock();
+        reset();
+    }
+
+    void GateDelay::reset() noexcept
+    {
+        for (auto& line : lines)
+            std::fill (line.begin(), line.end(), 0.0f);
+        writeIndex = {};
+        for (int k = 0; k < 2; ++k)
+        {
+            delay[(size_t) k] = delaySamples (k);
+            clearChannelFilters (k);
+            mixSmoothed[(size_t) k] = 0.0f;
+            widthSmoothed[(size_t) k] = 0.0f;
+        }
+        // The right LFO starts a quarter cycle ahead so the two sides never wobble together.
+        modPhase = { 0.0f, 0.25f };
+        crossfadeLeft = {};
+        idle = { true, true };
+        clearCursor = { -1, -1 };
+        previousRouting = routing;
+    }
+
+    void GateDelay::clearChannelFilters (int k) noexcept
+    {
+        const auto c = (size_t) k;
+        fbLowpass[c] = fbHighpass[c] = wetLowpass[c] = wetHighpass[c] = 0.0f;
+        wetBandLow[c] = wetBandHigh[c] = fbBandLow[c] = fbBandHigh[c] = 0.0f;
+        duckEnv[c] = 0.0f;
+        lastInput[c] = 0.0f;
+    }
+
+    int GateDelay::character() const noexcept
+    {
+        return juce::jlimit (drum, modern, mode);
+    }
+
+    float GateDelay::delaySamples (int channel) const noexcept
+    {
+        const auto rightOwnTime = channel == 1 && routing == dualMono;
+        auto ms = timeMs;
+        if (rightOwnTime && ! sync)
+        {
+            ms = timeMsR;
+        }
+        else if (sync)
+        {
+            // Divisions never run slower than at this tempo.
+            constexpr float slowestTempo = 20.0f;
+            const auto index = juce::jlimit (0, numTempoDivisions - 1, rightOwnTime ? divisionR : division);
+            ms = 60000.0f / std::max (bpm, slowestTempo) * (float) echoDivisionFactors[(size_t) index];
+        }
+        const auto samples = (float) sampleRate * ms / 1000.0f;
+        return juce::jlimit (lineMargin, (float) lineLength - lineMargin, std::isfinite (samples) ? samples : lineMargin);
+    }
+
+    void GateDelay::updateBlock() noexcept
+    {
+        for (size_t k = 0; k < 2; ++k)
+        {
+            if (clearCursor[k] < 0 || lines[k].empty())
+                continue;
+            const auto end = std::min (lineLength, clearCursor[k] + clearChunk);
+            std::fill (lines[k].begin() + clearCursor[k], lines[k].begin() + end, 0.0f);
+            clearCursor[k] = end >= lineLength ? -1 : end;
+        }
+
+        targetDelay = { delaySamples (0), delaySamples (1) };
+
+        const auto fs = (float) sampleRate;
+        const auto& voice = characterVoices[(size_t) character()];
+        // Tone swings the character's lowpass by 1.5 octaves either way, inside 400 Hz..20 kHz.
+        const auto toneHz = juce::jlimit (400.0f, 20000.0f, std::exp2 (1.5f * tone) * voice.toneBaseHz);
+        toneLowpassCoef = onePole (fs, toneHz);
+        modeHighpassCoef = onePole (fs, voice.highpassHz);
+        lpfCoef = onePole (fs, lpfHz);
+        hpfCoef = onePole (fs, hpfHz);
+        // A quarter of the character's depth stays at mod 0; Motion sweeps at 0.05..0.8 Hz.
+        modDepthSamples = (0.75f * mod + 0.25f) * voice.modDepthMs * fs / 1000.0f;
+        modPhaseStep = voice.modRateHz / fs;
+        motionPhaseStep = (0.75f * mod + 0.05f) / fs;
+
+        if (channels < 2)
+            crossfadeLeft[1] = 0;
+
+        const auto requested = juce::jlimit (stereo, motion, routingRequested);
+        if (routing != requested && crossfadeLeft[0] <= 0 && crossfadeLeft[1] <= 0)
+        {
+            previousRouting = routing;
+            crossfadeLeft = { crossfadeLength, crossfadeLength };
+            routing = requested;
+        }
+
+        delaySmoothCoef = onePoleTime (fs, 0.028f); // delay glide, 28 ms
+        paramSmoothCoef = onePoleTime (fs, 0.015f); // mix and width, 15 ms
+        duckAttackCoef = onePoleTime (fs, 0.0015f); // ducking attack, 1.5 ms
+        duckReleaseCoef = onePoleTime (fs, 0.09f); // ducking release, 90 ms
+    }
+
+    //==============================================================================
+    float GateDelay::processSample (int channel, float x, float u) noexcept
+    {
+        const auto k = juce::jlimit (0, 1, channel);
+        const auto c = (size_t) k;
+        const auto in = sanitiseSample (x);
+        if (lines[c].size() != (size_t) lineLength)
+            return in; // not prepared yet: no line to write
+        const auto other = lastInput[1 - c];
+        lastInput[c] = in;
+
+        mixSmoothed[c] += (mix - mixSmoothed[c]) * paramSmoothCoef;
+        widthSmoothed[c] += (width - widthSmoothed[c]) * paramSmoothCoef;
+
+        if (mix < sleepMix)
+        {
+            if (idle[c])
+                return in;
+            if (mixSmoothed[c] < fadedMix)
+            {
+                // The tail has faded: sleep, and clear the line over the next blocks.
+                clearChannelFilters (k);
+                mixSmoothed[c] = 0.0f;
+                idle[c] = true;
+                clearCursor[c] = 0;
+                return in;
+            }
+        }
+        else if (idle[c])
+        {
+            // A line still being cleared would replay its old tail: stay asleep until it is silent.
+            if (clearCursor[c] >= 0)
+                return in;
+            idle[c] = false;
+            delay[c] = targetDelay[c];
+        }
+
+        delay[c] += (targetDelay[c] - delay[c]) * delaySmoothCoef;
+
+        const auto current = channels < 2 ? stereo : routing;
+        const auto previous = channels < 2 ? stereo : previousRouting;
+
+        auto r = readRouted (current, k, in, other);
+        if (crossfadeLeft[c] >= 1)
+        {
+            if (previous != current)
+            {
+                const auto r0 = readRouted (previous, k, in, other);
+                const auto t = (float) crossfadeLeft[c] / (float) crossfadeLength;
+                r.writeIn += (r0.writeIn - r.writeIn) * t;
+                r.fbGain += (r0.fbGain - r.fbGain) * t;
+                r.fbRead += (r0.fbRead - r.fbRead) * t;
+                r.wet += (r0.wet - r.wet) * t;
+            }
+            --crossfadeLeft[c];
+        }
+
+        const auto wet = shapeFeedback (r.wet, wetLowpass[c], wetHighpass[c], wetBandLow[c], wetBandHigh[c]);
+        const auto fb = sanitiseSample (shapeFeedback (r.fbRead, fbLowpass[c], fbHighpass[c], fbBandLow[c], fbBandHigh[c]) * r.fbGain);
+        const auto v = r.writeIn + juce::jlimit (-feedbackCeiling, feedbackCeiling, fb);
+        lines[c][(size_t) writeIndex[c]] = std::isfinite (v) ? juce::jlimit (-echoCeiling, echoCeiling, v) : 0.0f;
+        if (++writeIndex[c] >= lineLength)
+            writeIndex[c] = 0;
+
+        modPhase[c] = wrapPhase (modPhase[c] + modPhaseStep);
+        if (k == 1)
+            motionPhase = wrapPhase (motionPhase + motionPhaseStep);
+
+        auto g = mixSmoothed[c];
+        if (ducking > duckingFloor)
+        {
+            const auto t = juce::jlimit (0.0f, 1.0f, std::isfinite (u) ? u : 0.0f);
+            duckEnv[c] += (t - duckEnv[c]) * (duckEnv[c] < t ? duckAttackCoef : duckReleaseCoef);
+            g *= 1.0f - duckEnv[c] * ducking;
+        }
+
+        return sanitiseSample (g * wet + in);
+    }
+
+    //==============================================================================
+    GateDelay::Routed GateDelay::readRouted (int routingType, int k, float in, float other) const noexcept
+    {
+        const auto c = (size_t) k;
+        const auto otherLine = 1 - k;
+        const auto d = modulatedTime (routingType, k);
+        Routed r;
+
+        switch (routingType)
+        {
+            case pingPong:
+            {
+                // Only the left line takes the (mono) input; each line is fed by the other's repeats.
+                r.writeIn = k == 0 ? 0.5f * (in + other) : 0.0f;
+                r.fbGain = k == 0 ? feedback : characterVoices[(size_t) character()].pingPongReturn;
+                r.fbRead = readCubic (otherLine, k, d);
+                const auto m = 0.75f + 0.25f * widthSmoothed[c];
+                r.wet = readTaps (otherLine, k, d) * (1.0f - m) + readTaps (k, k, d) * m;
+                break;
+            }
+            case dualMono:
+                r.writeIn = in;
+                r.fbGain = k == 0 ? feedback : feedbackR;
+                r.fbRead = readCubic (k, k, d);
+                r.wet = readTaps (k, k, d);
+                break;
+            case motion:
+            {
+                r.writeIn = in;
+                r.fbGain = feedback;
+                r.fbRead = readCubic (k, k, d);
+                const auto sweep = std::sin (juce::MathConstants<float>::twoPi * motionPhase);
+                const auto side = k == 1 ? sweep : -sweep;
+                const auto h = 0.5f * widthSmoothed[c];
+                r.wet = readTaps (otherLine, k, d) * (1.0f - side) * h + readTaps (k, k, d) * (1.0f - (1.0f + side) * h);
+                break;
+            }
+            case stereo:
+            default:
+                r.writeIn = in;
+                r.fbGain = feedback;
+                r.fbRead = readCubic (k, k, d);
+                r.wet = readTaps (k, k, d);
+                break;
+        }
+        return r;
+    }
+
+    float GateDelay::readTaps (int line, int k, float d) const noexcept
+    {
+        switch (character())
+        {
+            case drum:
+                return (readCubic (line, k, d) + 0.5f * readCubic (line, k, 0.5f * d) + 0.35f * readCubic (line, k, 0.25f * d)
+                        + 0.7f * readCubic (line, k, 0.75f * d))
+                     * 0.5f;
+            case tape:
+                return (readCubic (line, k, d) + 0.35f * readCubic (line, k, 0.5f * d) + 0.55f * readCubic (line, k, 0.75f * d))
+                     * 0.62f;
+            default:
+                return readCubic (line, k, d);
+        }
+    }
+
+    float GateDelay::readCubic (int line, int k, float d) const noexcept
+    {
+        const auto& samples = lines[(size_t) line];
+        if (samples.empty())
+            return 0.0f;
+        // The left line has already been written in this sample when the right channel reads it.
+        auto distance = line < k ? d + 1.0f : d;
+        distance = std::max (distance, lineMargin);
+        return readRingCubic (samples.data(), lineLength, (double) writeIndex[(size_t) line] - (double) distance);
+    }
+
+    float GateDelay::modulatedTime (int routingType, int k) const noexcept
+    {
+        const auto c = (size_t) k;
+        const auto phase = routingType == dualMono || routingType == motion ? modPhase[0] : modPhase[c];
+        const auto s = modulationShape (juce::MathConstants<float>::twoPi * phase);
+        const auto spread = routingType == stereo ? (k == 1 ? 1.0f : -1.0f) * widthSmoothed[c] * stereoSpreadSeconds * (float) sampleRate
+                                                  : 0.0f;
+        const auto d = s * modDepthSamples + delay[c] + spread;
+        return std::max (std::min (d, (float) lineLength - lineMargin), lineMargin);
+    }
+
+    float GateDelay::modulationShape (float a) const noexcept
+    {
+        switch (character())
+        {
+            case drum:
+                return 0.85f * std::sin (a) + 0.15f * std::sin (3.1f * a);
+            case tape:
+                return 0.7f * std::sin (a) + 0.3f * std::sin (6.7f * a);
+            default:
+                return std::sin (a);
+        }
+    }
+
+    float GateDelay::saturate (float x) const noexcept
+    {
+        switch (character())
+        {
+            case drum:
+                return std::tanh (1.1f * x) * 0.93f;
+            case tape:
+                return std::tanh (1.5f * x) * 0.8f;
+            case rack:
+                return x / (1.0f + 0.15f * std::abs (x));
+            default:
+                return x;
+        }
+    }
+
+    float GateDelay::shapeFeedback (float x, float& s1, float& s2, float& s3, float& s4) const noexcept
+    {
+        if (character() != modern)
+        {
+            s1 += (x - s1) * toneLowpassCoef;
+            s2 += (s1 - s2) * modeHighpassCoef;
+            x = saturate (s1 - s2);
+        }
+        s3 += (x - s3) * lpfCoef;
+        s4 += (s3 - s4) * hpfCoef;
+        return s3 - s4;
+    }
+} // namespace tharnly
