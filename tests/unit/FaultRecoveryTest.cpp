@@ -1,4 +1,4 @@
-#include "processor/OrvexProcessor.h"
+#include "ProcessorTestSupport.h"
 #include "processor/dsp/FaultGuard.h"
 
 #include <gtest/gtest.h>
@@ -7,17 +7,11 @@
 
 using tharnly::FaultGuard;
 using tharnly::OrvexProcessor;
+using tharnly::testing::setParameter;
 
 namespace
 {
     constexpr double rate = 44100.0;
-
-    void setParameter (OrvexProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
 
     /** Declares one fault at the given second and returns the mute it armed, in samples. */
     int faultAt (FaultGuard& guard, double seconds)

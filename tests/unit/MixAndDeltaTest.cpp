@@ -1,4 +1,4 @@
-#include "processor/OrvexProcessor.h"
+#include "ProcessorTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,45 +6,30 @@
 #include <vector>
 
 using tharnly::OrvexProcessor;
+using namespace tharnly::testing;
 
 namespace
 {
     using Settings = std::vector<std::pair<const char*, float>>;
 
-    void setParameter (OrvexProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    /** Runs a fresh processor with the settings over a generated stereo input; returns both output channels. */
-    std::array<std::vector<float>, 2> render (const Settings& settings,
-                                              double rate,
-                                              int blockSize,
-                                              int totalSamples,
-                                              const std::function<float (int channel, int sample)>& input)
+    /** Runs a fresh processor with the settings over a generated stereo input; returns the output. */
+    juce::AudioBuffer<float> render (const Settings& settings,
+                                     double rate,
+                                     int blockSize,
+                                     int totalSamples,
+                                     const std::function<float (int channel, int sample)>& input)
     {
         OrvexProcessor processor;
         for (const auto& [id, value] : settings)
             setParameter (processor, id, value);
         processor.prepareToPlay (rate, blockSize);
 
-        std::array<std::vector<float>, 2> output;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < totalSamples; start += blockSize)
-        {
-            const auto n = juce::jmin (blockSize, totalSamples - start);
-            buffer.setSize (2, n, false, false, true);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < n; ++i)
-                    buffer.setSample (c, i, input (c, start + i));
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                output[(size_t) c].insert (output[(size_t) c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + n);
-        }
-        return output;
+        juce::AudioBuffer<float> signal (2, totalSamples);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < totalSamples; ++i)
+                signal.setSample (c, i, input (c, i));
+        processInBlocks (processor, signal, blockSize);
+        return signal;
     }
 
     int latencyAt (double rate)
@@ -80,12 +65,11 @@ TEST (MixAndDelta, DryMixDeliversTheImpulseExactlyAtTheLatency)
                                  { return channel == 0 && sample == 0 ? 0.5f : 0.0f; });
 
         for (int i = 0; i < latency; ++i)
-            ASSERT_NEAR (out[0][(size_t) i], 0.0f, 1.0e-6f) << "sample " << i << " at " << c.rate;
-        EXPECT_NEAR (out[0][(size_t) latency], 0.5f, 1.0e-5f) << c.rate << " / " << c.blockSize;
+            ASSERT_NEAR (out.getSample (0, i), 0.0f, 1.0e-6f) << "sample " << i << " at " << c.rate;
+        EXPECT_NEAR (out.getSample (0, latency), 0.5f, 1.0e-5f) << c.rate << " / " << c.blockSize;
         // The output guard's DC blocker leaves only a tiny tail after the impulse.
-        EXPECT_LT (std::abs (out[0][(size_t) latency + 1]), 0.001f);
-        for (auto x : out[1])
-            ASSERT_NEAR (x, 0.0f, 1.0e-6f);
+        EXPECT_LT (std::abs (out.getSample (0, latency + 1)), 0.001f);
+        EXPECT_LT (out.getMagnitude (1, 0, out.getNumSamples()), 1.0e-6f);
     }
 }
 
@@ -106,14 +90,11 @@ TEST (MixAndDelta, DeltaIsTheWetOutputMinusTheDelayedDry)
     // The mix is ignored in delta mode.
     const auto delta = render (with ({ { "deltaMode", 1.0f }, { "mix", 30.0f } }), rate, 512, total, testSignal);
 
-    for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < (size_t) total; ++i)
-            ASSERT_NEAR (delta[c][i], wet[c][i] - dry[c][i], 1.0e-4f) << "channel " << c << " sample " << i;
-    // The dry path really is the input, not a copy of the wet signal.
-    double dryEnergy = 0.0;
-    for (auto x : dry[0])
-        dryEnergy += (double) x * x;
-    EXPECT_GT (dryEnergy, 1.0);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_NEAR (delta.getSample (c, i), wet.getSample (c, i) - dry.getSample (c, i), 1.0e-4f) << "channel " << c << " sample " << i;
+    // The dry path really carries the input.
+    EXPECT_GT (dry.getRMSLevel (0, 0, total), 0.05f);
 }
 
 TEST (MixAndDelta, GateBlendAtZeroTakesGateAndEchoOut)
@@ -132,7 +113,7 @@ TEST (MixAndDelta, GateBlendAtZeroTakesGateAndEchoOut)
 
     const auto a = render (without, rate, 512, total, testSignal);
     const auto b = render (with, rate, 512, total, testSignal);
-    for (size_t c = 0; c < 2; ++c)
-        for (size_t i = 0; i < (size_t) total; ++i)
-            ASSERT_NEAR (a[c][i], b[c][i], 1.0e-6f) << "channel " << c << " sample " << i;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), 1.0e-6f) << "channel " << c << " sample " << i;
 }
