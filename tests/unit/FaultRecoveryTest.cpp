@@ -116,7 +116,7 @@ TEST (FaultRecovery, NonFiniteInputIsMutedFlaggedAndNeverEscapes)
         ASSERT_FALSE (processor.faultFlag.exchange (false));
 
         std::vector<float> after;
-        for (int b = 0; b < 8; ++b)
+        for (int b = 0; b < 10; ++b)
         {
             nextBlock();
             if (b == 0)
