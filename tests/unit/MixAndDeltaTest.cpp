@@ -117,3 +117,35 @@ TEST (MixAndDelta, GateBlendAtZeroTakesGateAndEchoOut)
         for (int i = 0; i < total; ++i)
             ASSERT_NEAR (a.getSample (c, i), b.getSample (c, i), 1.0e-6f) << "channel " << c << " sample " << i;
 }
+
+TEST (MixAndDelta, GainMatchHoldsTheInputLevelAndPublishesWhatItApplies)
+{
+    constexpr double rate = 44100.0;
+    const int total = (int) (10.0 * rate);
+    const int lastSecond = total - (int) rate;
+    auto quietSine = [] (int channel, int sample) { return 0.05f * (float) std::sin (0.06 * sample + channel); };
+
+    // Drive raises the level ahead of the match (by how much depends on the drive stage).
+    const Settings louder { { "drive", 12.0f }, { "crunch", 0.0f }, { "machineDrift", 0.0f }, { "driftStereo", 50.0f } };
+    auto matchedSettings = louder, unmatchedSettings = louder;
+    matchedSettings.push_back ({ "autoGain", 1.0f });
+    unmatchedSettings.push_back ({ "autoGain", 0.0f });
+
+    OrvexProcessor processor;
+    for (const auto& [id, value] : matchedSettings)
+        setParameter (processor, id, value);
+    processor.prepareToPlay (rate, 512);
+    juce::AudioBuffer<float> matched (2, total);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < total; ++i)
+            matched.setSample (c, i, quietSine (c, i));
+    const auto inputRms = matched.getRMSLevel (0, lastSecond, total - lastSecond);
+    processInBlocks (processor, matched, 512);
+
+    const auto unmatched = render (unmatchedSettings, rate, 512, total, quietSine);
+
+    const auto matchedRms = matched.getRMSLevel (0, lastSecond, total - lastSecond);
+    const auto unmatchedRms = unmatched.getRMSLevel (0, lastSecond, total - lastSecond);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (matchedRms / inputRms), 0.0f, 1.0f);
+    EXPECT_NEAR (juce::Decibels::gainToDecibels (matchedRms / unmatchedRms), processor.autoGainDb.load(), 0.2f);
+}
