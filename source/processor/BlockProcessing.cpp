@@ -487,7 +487,7 @@ namespace tharnly
                                                            toIndex (value (gateDelayRoutingParam, Defaults::gateDelayRouting), 0, 3),
                                                            value (gateDelayFeedbackRParam, Defaults::gateDelayFeedbackR));
         sustain.stutterLooping = speedReader.stutterMode == 2;
-        sustain.varispeedTrailing = speedReader.targetRatio < 1.0f || speedReader.ratioSmoother.getCurrentValue() < 1.0f;
+        sustain.varispeedReplaying = speedReader.targetRatio != 1.0f || speedReader.ratioSmoother.getCurrentValue() != 1.0f;
         return sustain;
     }
 

@@ -157,7 +157,7 @@ TEST (FaultRecovery, ChainStatesThatOutlastTheirInputAreNamed)
         { {}, false, false, false },
         { { { "stutterEnable", 1.0f } }, false, true, false },
         { { { "samplerSpeed", -12.0f } }, false, false, true },
-        { { { "samplerSpeed", 12.0f } }, false, false, false },
+        { { { "samplerSpeed", 12.0f } }, false, false, true },
         { { { "gateDelayEnable", 1.0f }, { "gateDelayMix", 40.0f }, { "gateDelayFeedback", 60.0f } }, true, false, false },
         { { { "gateDelayEnable", 1.0f }, { "gateDelayMix", 40.0f }, { "gateDelayFeedback", 30.0f } }, false, false, false },
     };
@@ -178,13 +178,13 @@ TEST (FaultRecovery, ChainStatesThatOutlastTheirInputAreNamed)
         const auto* first = c.settings.empty() ? "defaults" : c.settings.front().first;
         EXPECT_EQ (sustain.echoSelfSustaining, c.echo) << first;
         EXPECT_EQ (sustain.stutterLooping, c.stutter) << first;
-        EXPECT_EQ (sustain.varispeedTrailing, c.varispeed) << first;
+        EXPECT_EQ (sustain.varispeedReplaying, c.varispeed) << first;
     }
 }
 
-TEST (FaultRecovery, StutterOrSlowVarispeedAfterTheInputStopsIsNotARunaway)
+TEST (FaultRecovery, StutterOrVarispeedAfterTheInputStopsIsNotARunaway)
 {
-    for (const auto& setting : { std::pair { "stutterEnable", 1.0f }, std::pair { "samplerSpeed", -12.0f } })
+    for (const auto& setting : { std::pair { "stutterEnable", 1.0f }, std::pair { "samplerSpeed", -12.0f }, std::pair { "samplerSpeed", 12.0f }, std::pair { "samplerSpeed", 5.0f } })
     {
         OrvexProcessor processor;
         setParameter (processor, setting.first, setting.second);

@@ -147,7 +147,7 @@ TEST (OutputGuard, SilenceTestAndWhatSustainsTheOutput)
     OutputSustain echo, stutter, varispeed;
     echo.echoSelfSustaining = true;
     stutter.stutterLooping = true;
-    varispeed.varispeedTrailing = true;
+    varispeed.varispeedReplaying = true;
     for (const auto& sustain : { echo, stutter, varispeed })
         EXPECT_FALSE (silentWith (0.0f, sustain));
 

@@ -15,10 +15,11 @@ namespace tharnly
         bool echoSelfSustaining = false;
         /** The stutter loop replays buffered input. */
         bool stutterLooping = false;
-        /** Varispeed below unity trails the input by up to the reader's ring. */
-        bool varispeedTrailing = false;
+        /** Varispeed away from unity replays buffered input: a slow reader trails it by up to the
+            reader's ring, a fast one jumps back into it each time it catches up. */
+        bool varispeedReplaying = false;
 
-        bool any() const noexcept { return echoSelfSustaining || stutterLooping || varispeedTrailing; }
+        bool any() const noexcept { return echoSelfSustaining || stutterLooping || varispeedReplaying; }
     };
 
     /** The echo rings on by itself when it is on, mixed in above 1 %, and fed back above 45 % (in Dual Mono
