@@ -481,11 +481,8 @@ namespace tharnly
         namespace Defaults = ParameterDefaults;
 
         OutputSustain sustain;
-        sustain.echoSelfSustaining = echoCanSustainItself (value (gateDelayEnableParam, Defaults::gateDelayEnable),
-                                                           value (gateDelayMixParam, Defaults::gateDelayMix),
-                                                           value (gateDelayFeedbackParam, Defaults::gateDelayFeedback),
-                                                           toIndex (value (gateDelayRoutingParam, Defaults::gateDelayRouting), 0, 3),
-                                                           value (gateDelayFeedbackRParam, Defaults::gateDelayFeedbackR));
+        sustain.echoRepeating = echoOutlastsInput (value (gateDelayEnableParam, Defaults::gateDelayEnable),
+                                                   value (gateDelayMixParam, Defaults::gateDelayMix));
         sustain.stutterLooping = speedReader.stutterMode == 2;
         sustain.varispeedReplaying = speedReader.targetRatio != 1.0f || speedReader.ratioSmoother.getCurrentValue() != 1.0f;
         return sustain;

@@ -159,7 +159,8 @@ TEST (FaultRecovery, ChainStatesThatOutlastTheirInputAreNamed)
         { { { "samplerSpeed", -12.0f } }, false, false, true },
         { { { "samplerSpeed", 12.0f } }, false, false, true },
         { { { "gateDelayEnable", 1.0f }, { "gateDelayMix", 40.0f }, { "gateDelayFeedback", 60.0f } }, true, false, false },
-        { { { "gateDelayEnable", 1.0f }, { "gateDelayMix", 40.0f }, { "gateDelayFeedback", 30.0f } }, false, false, false },
+        { { { "gateDelayEnable", 1.0f }, { "gateDelayMix", 40.0f }, { "gateDelayFeedback", 0.0f } }, true, false, false },
+        { { { "gateDelayEnable", 0.0f }, { "gateDelayMix", 40.0f }, { "gateDelayFeedback", 60.0f } }, false, false, false },
     };
 
     for (const auto& c : cases)
@@ -176,18 +177,28 @@ TEST (FaultRecovery, ChainStatesThatOutlastTheirInputAreNamed)
 
         const auto sustain = processor.getOutputSustain();
         const auto* first = c.settings.empty() ? "defaults" : c.settings.front().first;
-        EXPECT_EQ (sustain.echoSelfSustaining, c.echo) << first;
+        EXPECT_EQ (sustain.echoRepeating, c.echo) << first;
         EXPECT_EQ (sustain.stutterLooping, c.stutter) << first;
         EXPECT_EQ (sustain.varispeedReplaying, c.varispeed) << first;
     }
 }
 
-TEST (FaultRecovery, StutterOrVarispeedAfterTheInputStopsIsNotARunaway)
+TEST (FaultRecovery, ReplayedInputAfterTheInputStopsIsNotARunaway)
 {
-    for (const auto& setting : { std::pair { "stutterEnable", 1.0f }, std::pair { "samplerSpeed", -12.0f }, std::pair { "samplerSpeed", 12.0f }, std::pair { "samplerSpeed", 5.0f } })
+    using Settings = std::vector<std::pair<const char*, float>>;
+    const Settings replaying[] = {
+        { { "stutterEnable", 1.0f } },
+        { { "samplerSpeed", -12.0f } },
+        { { "samplerSpeed", 12.0f } },
+        { { "samplerSpeed", 5.0f } },
+        // A plain echo without feedback still plays a second of past input after it stops.
+        { { "gateDelayEnable", 1.0f }, { "gateDelayMix", 100.0f }, { "gateDelayFeedback", 0.0f }, { "gateDelayTime", 1000.0f } },
+    };
+    for (const auto& settings : replaying)
     {
         OrvexProcessor processor;
-        setParameter (processor, setting.first, setting.second);
+        for (const auto& [id, value] : settings)
+            setParameter (processor, id, value);
         // The gate would close on the silence and hide the tail.
         setParameter (processor, "gateEnable", 0.0f);
         processor.prepareToPlay (rate, 512);
@@ -202,7 +213,7 @@ TEST (FaultRecovery, StutterOrVarispeedAfterTheInputStopsIsNotARunaway)
                 for (int ch = 0; ch < 2; ++ch)
                     buffer.setSample (ch, i, b < 86 ? ((phase / 100) % 2 == 0 ? 0.8f : -0.8f) : 0.0f);
             processor.processBlock (buffer, midi);
-            ASSERT_FALSE (processor.faultFlag.load()) << setting.first << " block " << b;
+            ASSERT_FALSE (processor.faultFlag.load()) << settings.front().first << " block " << b;
         }
     }
 }

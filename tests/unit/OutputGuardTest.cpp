@@ -145,7 +145,7 @@ TEST (OutputGuard, SilenceTestAndWhatSustainsTheOutput)
     EXPECT_FALSE (silentWith (0.0015f, {}));
 
     OutputSustain echo, stutter, varispeed;
-    echo.echoSelfSustaining = true;
+    echo.echoRepeating = true;
     stutter.stutterLooping = true;
     varispeed.varispeedReplaying = true;
     for (const auto& sustain : { echo, stutter, varispeed })
@@ -156,19 +156,15 @@ TEST (OutputGuard, SilenceTestAndWhatSustainsTheOutput)
     input.setSample (1, 0, 0.5f);
     EXPECT_TRUE (tharnly::isSilentInput (input, 1, 256, {}));
 
+    // Any audible echo replays past input, whatever its feedback.
     struct EchoCase
     {
-        float enable, mix, feedback;
-        int routing;
-        float feedbackRight;
-        bool sustains;
+        float enable, mix;
+        bool outlasts;
     };
-    for (const auto& c : { EchoCase { 1.0f, 50.0f, 50.0f, 0, 0.0f, true },
-                           EchoCase { 0.0f, 50.0f, 50.0f, 0, 0.0f, false },
-                           EchoCase { 1.0f, 1.0f, 90.0f, 0, 0.0f, false },
-                           EchoCase { 1.0f, 50.0f, 45.0f, 0, 90.0f, false },
-                           EchoCase { 1.0f, 50.0f, 40.0f, 2, 46.0f, true },
-                           EchoCase { 1.0f, 50.0f, 40.0f, 1, 46.0f, false } })
-        EXPECT_EQ (tharnly::echoCanSustainItself (c.enable, c.mix, c.feedback, c.routing, c.feedbackRight), c.sustains)
-            << c.enable << " " << c.mix << " " << c.feedback << " " << c.routing << " " << c.feedbackRight;
+    for (const auto& c : { EchoCase { 1.0f, 50.0f, true },
+                           EchoCase { 1.0f, 1.5f, true },
+                           EchoCase { 1.0f, 1.0f, false },
+                           EchoCase { 0.0f, 100.0f, false } })
+        EXPECT_EQ (tharnly::echoOutlastsInput (c.enable, c.mix), c.outlasts) << c.enable << " " << c.mix;
 }

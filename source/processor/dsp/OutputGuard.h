@@ -11,28 +11,24 @@ namespace tharnly
     /** What may keep the output loud after the input has stopped without that being a runaway. */
     struct OutputSustain
     {
-        /** The echo is on, audible and fed back hard enough to ring on by itself. */
-        bool echoSelfSustaining = false;
+        /** The echo is on and audible: its repeats replay the input for up to a line's length after
+            the input stops, and fed back hard it rings on by itself. */
+        bool echoRepeating = false;
         /** The stutter loop replays buffered input. */
         bool stutterLooping = false;
         /** Varispeed away from unity replays buffered input: a slow reader trails it by up to the
             reader's ring, a fast one jumps back into it each time it catches up. */
         bool varispeedReplaying = false;
 
-        bool any() const noexcept { return echoSelfSustaining || stutterLooping || varispeedReplaying; }
+        bool any() const noexcept { return echoRepeating || stutterLooping || varispeedReplaying; }
     };
 
-    /** The echo rings on by itself when it is on, mixed in above 1 %, and fed back above 45 % (in Dual Mono
-        also when only the right feedback is). Takes the raw parameter values. */
-    inline bool echoCanSustainItself (float enable, float mixPercent, float feedbackPercent, int routing, float feedbackRightPercent) noexcept
+    /** The echo outlasts its input whenever it is on and mixed in above 1 %, whatever its feedback:
+        even a single repeat plays up to 2.5 s of past input. Takes the raw parameter values. */
+    inline bool echoOutlastsInput (float enable, float mixPercent) noexcept
     {
-        // Index of the Dual Mono routing, where the right channel has its own feedback.
-        constexpr int dualMonoRouting = 2;
-        constexpr float audibleMixPercent = 1.0f, ringingFeedbackPercent = 45.0f;
-        return enable > 0.5f
-            && mixPercent > audibleMixPercent
-            && (feedbackPercent > ringingFeedbackPercent
-                || (routing == dualMonoRouting && feedbackRightPercent > ringingFeedbackPercent));
+        constexpr float audibleMixPercent = 1.0f;
+        return enable > 0.5f && mixPercent > audibleMixPercent;
     }
 
     /** The silence test of a block's input: silent when no finite input sample reaches 0.0015, and
