@@ -64,6 +64,8 @@ namespace tharnly
         faultGuard.prepare();
         sampleCounter = 0;
 
+        prepareVault (fs);
+
         for (int channel = 0; channel < 2; ++channel)
         {
             rateReducers[(size_t) channel].prepare (fs);
