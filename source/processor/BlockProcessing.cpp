@@ -180,15 +180,22 @@ namespace tharnly
         gateMeterThreshold.store (gate.getMeterThresholdDb(), std::memory_order_relaxed);
         gateMeterGain.store (gate.getLastGain(), std::memory_order_relaxed);
 
+        gainMatch.endBlock (inputSumOfSquares, numSamples);
+        autoGainDb.store (gainMatch.getGainDb(), std::memory_order_relaxed);
+
         if (numChannels == 2)
             stereoWidener.process (buffer.getWritePointer (0), buffer.getWritePointer (1), numSamples);
 
-        const auto guardFault = outputGuard.process (buffer, numChannels, numSamples);
-        if (faultGuard.faultCounter.load() != faultsAtBlockStart || guardFault)
+        const auto inputSilent = isSilentInput (dryBuffer, numChannels, numSamples, getOutputSustain());
+        const auto guardReport = outputGuard.process (buffer, numChannels, numSamples, inputSilent);
+        if (guardReport.scrubbed)
+            faultGuard.outputFault.store (true);
+        if (faultGuard.decide (faultsAtBlockStart, guardReport.runaway, sampleCounter, currentSampleRate))
         {
             faultFlag.store (true);
             resetDsp();
         }
+        faultGuard.applyMute (buffer, numChannels, numSamples, currentSampleRate);
 
         if (previewIsPlaying && ! previewBeforeChain)
             renderPreview (buffer, numChannels, numSamples);
@@ -285,6 +292,7 @@ namespace tharnly
         block.listen = isSwitchOn (value (gateDetectorListenParam, Defaults::gateDetectorListen));
         block.delta = isSwitchOn (value (deltaModeParam, Defaults::deltaMode));
         block.gainMatchOn = isSwitchOn (value (autoGainParam, Defaults::autoGain));
+        gainMatch.beginBlock (block.gainMatchOn, block.delta);
 
         const auto drift = clamp01 (value (machineDriftParam, Defaults::machineDrift) * 0.01f);
         const auto motion = clamp01 (value (driftMotionParam, Defaults::driftMotion) * 0.01f);
@@ -294,6 +302,9 @@ namespace tharnly
         machineDrift.wowRate = 0.3f + 1.5f * motion;
         machineDrift.flutterRate = 5.0f + 4.0f * motion;
         machineDrift.toneDepth = drift * drift * driftTone;
+
+        stereoWidener.setWidthTarget (StereoWidener::widthFor (value (driftStereoParam, Defaults::driftStereo),
+                                                               value (mixParam, Defaults::mix)));
 
         const auto jitter = clamp01 (value (jitterParam, Defaults::jitter) * 0.01f);
         jitterDelay.depth = (float) (fs * 0.0007) * jitter * jitter;
@@ -533,7 +544,18 @@ namespace tharnly
         if (gate.echo.isRunning())
             x = gate.echo.processSample (channel, x, gate.getOpenness (channel));
 
-        x = dry + v.mix * (x - dry);
+        // Almost fully wet or fully blended: the stage is left out rather than computed at unity.
+        constexpr float fullyIn = 0.99999f;
+        if (! block.listen && v.gateBlend < fullyIn)
+            x = postToneTap + v.gateBlend * (x - postToneTap);
+
+        if (block.delta)
+            x -= dry;
+        else if (v.mix < fullyIn)
+            x = dry + v.mix * (x - dry);
+
+        if (gainMatch.isActive())
+            x = gainMatch.processSample (x);
 
         x = guardSample (x * v.outputGain, faults);
         samples[sampleIndex] = x;
@@ -557,6 +579,15 @@ namespace tharnly
             default:
                 return inputTap;
         }
+    }
+
+    OutputSustain OrvexProcessor::getOutputSustain() const noexcept
+    {
+        OutputSustain sustain;
+        sustain.echoRepeating = echoOutlastsInput (gate.echo.enabled, gate.echo.mix);
+        sustain.stutterLooping = speedReader.stutterMode == 2;
+        sustain.varispeedReplaying = speedReader.targetRatio != 1.0f || speedReader.ratioSmoother.getCurrentValue() != 1.0f;
+        return sustain;
     }
 
     float OrvexProcessor::readDryPath (int channel, float drySample)

@@ -72,6 +72,9 @@ namespace tharnly
         /** Clears the running signal state of every stage and leaves every setting. */
         void resetDsp();
 
+        /** What in the chain may keep the output loud after the input stops (not a runaway). */
+        OutputSustain getOutputSustain() const noexcept;
+
         const juce::String& getInstanceTag() const noexcept { return instanceTag; }
         bool isPrepared() const noexcept { return prepared; }
 

@@ -61,10 +61,8 @@ namespace tharnly
         transportFadeTarget = true;
         transportFade.setCurrentAndTargetValue (1.0f);
 
-        faultGuard.muteCountdown = 0;
+        faultGuard.prepare();
         sampleCounter = 0;
-        faultGuard.lastFaultSample = -1;
-        faultGuard.faultCounter.store (0);
 
         prepareVault (fs);
 
@@ -94,7 +92,7 @@ namespace tharnly
         bypassDelay.clear();
         bypassWriteIndex = 0;
 
-        gainMatch.reset();
+        gainMatch.prepare (fs);
         snapParameterSmoothers();
 
         prepared = true;

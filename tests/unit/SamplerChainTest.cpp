@@ -130,13 +130,20 @@ TEST (SamplerChain, ProcessedSignalLinesUpWithTheReportedLatency)
 {
     const auto input = bursts (24000);
 
-    // The dry path alone (mix 0) is the input delayed by exactly the reported latency.
+    // The dry path alone (mix 0) is the input delayed by exactly the reported latency, then passed
+    // through the output guard's DC blocker (the bursts stay below its soft clip).
     auto dryOnly = makeProcessor ({ { "mix", 0.0f } });
     const auto latency = dryOnly->getLatencySamples();
     ASSERT_GT (latency, 512);
     const auto dry = process (*dryOnly, input);
+    float lastIn = 0.0f, lastOut = 0.0f;
     for (size_t n = (size_t) latency; n < dry.size(); ++n)
-        ASSERT_NEAR (dry[n], input[n - (size_t) latency], 1.0e-6f) << n;
+    {
+        const auto delayed = input[n - (size_t) latency];
+        lastOut = delayed - lastIn + tharnly::OutputGuard::dcPole * lastOut;
+        lastIn = delayed;
+        ASSERT_NEAR (dry[n], lastOut, 1.0e-6f) << n;
+    }
 
     struct Case
     {

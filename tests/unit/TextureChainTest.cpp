@@ -117,15 +117,21 @@ TEST (TextureChain, DryPathFollowsTheDrift)
     const auto still = makeProcessor ({ { "mix", 0.0f }, { "machineDrift", 0.0f } });
     const auto latency = still->getLatencySamples();
     ASSERT_EQ (latency, 1905);
-    const auto stillOut = run (*still, 60);
+    // Long enough for the output guard's 3.5 Hz DC blocker to settle after the dry signal starts.
+    constexpr int blocks = 200;
+    constexpr int settled = 16000;
+    const auto stillOut = run (*still, blocks);
+    // In its steady state that blocker leads the 110 Hz tone by up to 0.25 x 3.5 / 110 (about 0.008);
+    // a dry path one sample off misses the 2300 Hz tone alone by 0.1 x 2 pi x 2300 / 44100 (about 0.033).
+    constexpr float dcBlockerDeviation = 0.012f;
     for (int channel = 0; channel < 2; ++channel)
-        for (int i = latency; i < 60 * chainBlock; ++i)
+        for (int i = latency + settled; i < blocks * chainBlock; ++i)
         {
             const auto index = (size_t) ((i / chainBlock) * 2 * chainBlock + channel * chainBlock + i % chainBlock);
-            ASSERT_NEAR (stillOut[index], inputSample (channel, i - latency), 1e-5f) << "channel " << channel << " sample " << i;
+            ASSERT_NEAR (stillOut[index], inputSample (channel, i - latency), dcBlockerDeviation) << "channel " << channel << " sample " << i;
         }
 
-    const auto drifting = run (*makeProcessor ({ { "mix", 0.0f }, { "machineDrift", 100.0f }, { "driftMotion", 100.0f } }), 60);
+    const auto drifting = run (*makeProcessor ({ { "mix", 0.0f }, { "machineDrift", 100.0f }, { "driftMotion", 100.0f } }), blocks);
     const auto from = stillOut.size() / 2;
     const auto wander = rmsOfDifference (drifting, stillOut, from, stillOut.size());
     EXPECT_GT (wander, 0.005);
