@@ -439,12 +439,10 @@ namespace tharnly::host
 
         juce::AudioBuffer<float> audio (2, inputLength + latency + tailLength);
         audio.clear();
-        const auto inputChannels = (int) juce::jmin (reader->numChannels, 2u);
-        if (inputChannels < 1)
+        if (reader->numChannels < 1)
             return fail ("The input file has no channels");
-        reader->read (&audio, 0, inputLength, 0, true, inputChannels > 1);
-        if (inputChannels == 1)
-            audio.copyFrom (1, 0, audio, 0, 0, inputLength);
+        // The first two channels are read; a mono file feeds both.
+        reader->read (&audio, 0, inputLength, 0, true, true);
 
         RenderPlayHead playHead (sampleRate, options.bpm);
         processInBlocks (*hosted, audio, options.blockSize, options.bypass, &playHead);

@@ -117,3 +117,41 @@ TEST (HostedAudio, BypassDelaysByTheLatencyAndLinesUpWithMixZero)
         EXPECT_GT (*loudest, 0.5f * impulse);
     }
 }
+
+// Engaging the host's bypass in the middle of a stream continues from the current input, delayed by the
+// latency, from the first bypassed sample on: nothing of an earlier bypass is replayed.
+TEST (HostedAudio, EngagingBypassContinuesFromTheCurrentInput)
+{
+    constexpr double rate = 44100.0;
+    constexpr int block = 480, blocksPerPhase = 12;
+    const auto hosted = loadBuilt (rate, block);
+    ASSERT_NE (hosted, nullptr);
+    ASSERT_TRUE (activate (*hosted, rate, block));
+    const auto latency = hosted->getLatencySamples();
+    ASSERT_EQ (latency, 1905);
+
+    // Bypassed, processed, then bypassed again, each phase longer than the latency; a different tone per phase.
+    const auto phaseLength = block * blocksPerPhase;
+    ASSERT_GT (phaseLength, latency);
+    juce::AudioBuffer<float> input (2, 3 * phaseLength);
+    for (int phase = 0; phase < 3; ++phase)
+    {
+        const auto tone = sine (phaseLength, rate, 200.0 * (phase + 1), 0.3f);
+        for (int channel = 0; channel < 2; ++channel)
+            input.copyFrom (channel, phase * phaseLength, tone, channel, 0, phaseLength);
+    }
+
+    auto output = input;
+    RenderPlayHead playHead (rate, 120.0);
+    for (int phase = 0; phase < 3; ++phase)
+    {
+        juce::AudioBuffer<float> part (output.getArrayOfWritePointers(), 2, phase * phaseLength, phaseLength);
+        processInBlocks (*hosted, part, block, phase != 1, &playHead);
+    }
+
+    const auto secondBypassStart = 2 * phaseLength;
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = secondBypassStart; i < output.getNumSamples(); ++i)
+            ASSERT_NEAR (output.getSample (channel, i), input.getSample (channel, i - latency), 1.0e-6f)
+                << "channel " << channel << ", sample " << i;
+}
