@@ -323,11 +323,7 @@ namespace tharnly
             const auto milliseconds = isSwitchOn (value (stutterSyncParam, Defaults::stutterSync))
                                         ? divisionMilliseconds (divisionFactors[(size_t) division], juce::jmax (beatsPerMinute, slowestDivisionTempo))
                                         : (double) value (stutterRateMsParam, Defaults::stutterRateMs);
-            // Shortest stutter loop in samples; the longest leaves a tenth of the ring free.
-            constexpr double shortestLoop = 128.0;
-            const auto ringLength = speedReader.getRingLength();
-            if (ringLength > 1)
-                speedReader.loopLength = juce::jlimit (shortestLoop, 0.9 * ringLength, milliseconds * fs / 1000.0);
+            speedReader.setLoopLengthMs (milliseconds);
         }
 
         juce::ignoreUnused (numChannels);
@@ -356,21 +352,14 @@ namespace tharnly
         v.pitchRatio = sanitiseRatio (pitchShifter.ratioSmoother.getNextValue());
         pitchShifter.advancePhase (v.pitchRatio);
 
-        // Range of the reduced rate when it follows the sampler speed.
-        constexpr float lowestReducedRate = 1000.0f, highestReducedRate = 44100.0f;
-        v.reducedRate = block.samplerLink
-                          ? juce::jlimit (lowestReducedRate, highestReducedRate, reducedRateSetting * v.speedRatio)
-                          : reducedRateSetting;
+        v.reducedRate = reducedRateFor (reducedRateSetting, v.speedRatio, block.samplerLink);
 
         if (sampleIndex % controlInterval == 0)
         {
-            bitDepthSmoother.skip (juce::jmin (controlInterval, numSamples - sampleIndex));
             for (int channel = 0; channel < numChannels; ++channel)
-            {
                 cutFilters[(size_t) channel].setCutoffs (effectiveLowPass, highPass);
-                aliasFilters[(size_t) channel].setReducedRate (v.reducedRate);
-                bitQuantisers[(size_t) channel].setBitDepth (bitDepthSmoother.getCurrentValue());
-            }
+
+            updateConverterControls (v.reducedRate, juce::jmin (controlInterval, numSamples - sampleIndex));
         }
 
         machineDrift.advance();
@@ -380,6 +369,26 @@ namespace tharnly
         v.sidechainAny = sidechainAnySmoother.getNextValue();
         v.sidechainNoise = sidechainNoiseSmoother.getNextValue();
         v.noiseFade = transportFadeSteady ? 1.0f : transportFadeGains[(size_t) sampleIndex];
+    }
+
+    void OrvexProcessor::updateConverterControls (float reducedRate, int bitDepthSteps)
+    {
+        // The alias filters follow the converter clock; both channels share one cutoff.
+        const auto cutoff = aliasCutoffFor (reducedRate, currentSampleRate);
+        if (cutoff != aliasCutoff)
+        {
+            aliasCutoff = cutoff;
+            for (auto& filter : aliasFilters)
+                filter.setCutoff (cutoff);
+        }
+
+        const auto bits = quantiserBitsFor (bitDepthSmoother.skip (bitDepthSteps));
+        if (bits != quantiserBits)
+        {
+            quantiserBits = bits;
+            for (auto& quantiser : bitQuantisers)
+                quantiser.setBits (bits);
+        }
     }
 
     void OrvexProcessor::runChannelChain (int channel, int sampleIndex, float* samples)
@@ -399,12 +408,12 @@ namespace tharnly
 
         x = guardSample (driveAndCrunch (x, v.driveGain, v.crunch), faults);
         x = guardSample (speedReader.processSample (channel, x, v.speedRatio), faults);
-        x = guardSample (pitchShifter.processSample (channel, x), faults);
+        x = guardSample (pitchShifter.processSample (channel, x, v.pitchRatio), faults);
         x = guardSample (qualityShaper.processSample (channel, x), faults);
         x = guardSample (jitterDelay.processSample (channel, x), faults);
-        x = guardSample (rateReducers[c].processSample (x), faults);
-        x = guardSample (bitQuantisers[c].processSample (x), faults);
-        x = guardSample (aliasFilters[c].processSample (x), faults);
+        x = guardSample (rateReducers[c].process (x), faults);
+        x = guardSample (bitQuantisers[c].process (x), faults);
+        x = guardSample (aliasFilters[c].process (x), faults);
         const auto postSamplerTap = x;
 
         const auto fadedNoise = noiseBed.nextSample (channel) * v.noiseLevel * v.noiseFade;

@@ -84,6 +84,8 @@ namespace tharnly
         std::array<BitQuantiser, 2> bitQuantisers;
         std::array<RateReducer, 2> rateReducers;
         std::array<AliasFilter, 2> aliasFilters;
+        float aliasCutoff = -1.0f;  // cutoff last given to the alias filters
+        int quantiserBits = -1;     // bit depth last applied to the quantisers
         std::array<CutFilterPair, 2> cutFilters;
         std::array<DcBlocker, 2> dcBlockers;
         MachineDrift machineDrift;
@@ -115,6 +117,7 @@ namespace tharnly
         void updateTransportFade (bool fadeWanted, int numSamples);
         void advanceSampleValues (int sampleIndex, int numSamples, int numChannels);
         void runChannelChain (int channel, int sampleIndex, float* samples);
+        void updateConverterControls (float reducedRate, int bitDepthSteps);
         float readDryPath (int channel, float drySample);
         void writeBypassHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
         void renderPreview (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);

@@ -73,8 +73,8 @@ namespace tharnly
             dcBlockers[(size_t) channel].prepare (fs);
             aliasFilters[(size_t) channel].prepare (fs);
         }
-        for (auto& filter : aliasFilters)
-            filter.forgetCutoff();
+        aliasCutoff = -1.0f;
+        quantiserBits = -1;
 
         const auto latency = (int) jitterDelay.getBaseDelay() + (int) machineDrift.getBaseDelay()
                            + pitchShifter.getReadDelay() + SpeedReader::lookBehind;

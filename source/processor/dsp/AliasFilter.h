@@ -1,18 +1,43 @@
 #pragma once
 
+#include "processor/dsp/RateReducer.h"
+
+#include <juce_dsp/juce_dsp.h>
+
 namespace tharnly
 {
-    /** The filter after the rate reducer. Passes the sample through for now. */
+    /** The alias filter's cutoff for a converter clock: half the clock, never under 200 Hz nor above
+        0.49 of the host rate. */
+    inline float aliasCutoffFor (float reducedRate, double hostRate) noexcept
+    {
+        constexpr float lowestCutoff = 200.0f;
+        const auto half = 0.5f * juce::jlimit (lowestReducedRate, highestReducedRate, reducedRate);
+        return juce::jlimit (lowestCutoff, juce::jmax (lowestCutoff, (float) (hostRate * 0.49)), half);
+    }
+
+    /** The low-pass after the converter that softens its staircase: a state-variable filter per channel. */
     class AliasFilter
     {
     public:
-        void prepare (double sampleRate) { rate = sampleRate; }
-        void reset() noexcept {}
-        void forgetCutoff() noexcept {}
-        void setReducedRate (float /*hertz*/) noexcept {}
-        float processSample (float x) noexcept { return x; }
+        AliasFilter() { prepare (44100.0); }
+
+        void prepare (double sampleRate)
+        {
+            filter.prepare ({ sampleRate, 512, 1 });
+            filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+            // Butterworth resonance.
+            filter.setResonance (0.707f);
+            filter.reset();
+        }
+
+        void reset() noexcept { filter.reset(); }
+
+        void setCutoff (float hertz) noexcept { filter.setCutoffFrequency (hertz); }
+        float getCutoff() const noexcept { return filter.getCutoffFrequency(); }
+
+        float process (float x) noexcept { return filter.processSample (0, x); }
 
     private:
-        double rate = 44100.0;
+        juce::dsp::StateVariableTPTFilter<float> filter;
     };
 } // namespace tharnly

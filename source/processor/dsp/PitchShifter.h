@@ -1,60 +1,53 @@
 #pragma once
 
-#include "processor/dsp/DelayRing.h"
+#include "processor/dsp/ShiftPrefilter.h"
 #include "processor/dsp/Smoothing.h"
 
 #include <array>
+#include <vector>
 
 namespace tharnly
 {
-    /** The pitch shifter. For now a plain delay of its read distance, half a window behind. */
+    /** Pitch without time: a short ring per channel read by two taps half a window apart whose delays sweep
+        at a rate set by the ratio, cross-faded by a Hann window so each tap's jump back is silent. Near unity
+        the taps lock and the stage is a plain delay of `readDelay` samples. */
     class PitchShifter
     {
     public:
-        void prepare (double sampleRate)
-        {
-            rate = sampleRate;
-            const auto window = juce::jmax (0.05 * sampleRate, 512.0);
-            readDelay = (int) (window / 2.0 + 4.0);
-            for (auto& ring : rings)
-                ring.setSize (16 + 2 * (int) window);
-            initSmoother (ratioSmoother, sampleRate, 0.04, 1.0f);
-        }
+        void prepare (double newSampleRate);
 
-        void reset()
-        {
-            for (auto& ring : rings)
-                ring.clear();
-            ratioSmoother.setCurrentAndTargetValue (targetRatio);
-        }
+        /** Clears the rings, phase and prefilter; the ratio jumps to its target. */
+        void reset();
 
-        void setGlideMs (float milliseconds)
-        {
-            const auto current = ratioSmoother.getCurrentValue();
-            ratioSmoother.reset (rate, juce::jmax (0.0f, milliseconds) * 0.001);
-            ratioSmoother.setCurrentAndTargetValue (current);
-            ratioSmoother.setTargetValue (targetRatio);
-        }
+        void setGlideMs (float milliseconds);
 
-        void clearQualityState() noexcept {}
+        /** Clears the prefilter (a change of quality mode). */
+        void clearQualityState() noexcept { prefilter.clear(); }
 
-        void advancePhase (float /*pitchRatio*/) noexcept {}
+        /** Once per sample, before the channels: moves the tap phase, and snaps it near unity. */
+        void advancePhase (float ratio) noexcept;
 
-        float processSample (int channel, float x) noexcept
-        {
-            return rings[(size_t) channel].pushAndRead (x, readDelay);
-        }
+        float processSample (int channel, float x, float ratio) noexcept;
+
+        /** The ring of a channel at a fractional position; a non-finite position reads 0. */
+        float readInterpolated (int channel, float position) const noexcept;
 
         int getReadDelay() const noexcept { return readDelay; }
 
-        float targetRatio = 1.0f;
-        LinearSmoother ratioSmoother;
-        float pitchBlend = 1.0f;
-        int qualityMode = 1;
+        double sampleRate = 44100.0;
+        float windowLength = 2205.0f;
+        float tapOffset = 4.0f;
+        int ringLength = 0;
+        int readDelay = 1106;
+        std::array<std::vector<float>, 2> rings;
+        std::array<int, 2> writeIndex {};
+        float phase = 0.0f;
 
-    private:
-        double rate = 44100.0;
-        int readDelay = (int) (0.05 * 44100.0 / 2.0 + 4.0);
-        std::array<DelayRing, 2> rings;
+        float targetRatio = 1.0f;
+        LinearSmoother ratioSmoother { 1.0f };
+        float pitchBlend = 1.0f;
+        int qualityMode = 0;
+
+        AntiAliasPrefilter prefilter;
     };
 } // namespace tharnly

@@ -58,4 +58,22 @@ namespace tharnly
         const auto b = ring[ringIndex (tap.index, 1, length)];
         return a + (b - a) * tap.fraction;
     }
+
+    /** Four-point Catmull-Rom (third-order Hermite) interpolation through the samples at i - 1, i, i + 1
+        and i + 2 of the tap, every neighbour taken modulo the ring length. */
+    template <typename Position>
+    float readRingCubic (const float* ring, int length, Position position) noexcept
+    {
+        const auto tap = ringTap (position, length);
+        const auto y0 = ring[ringIndex (tap.index, -1, length)];
+        const auto y1 = ring[tap.index];
+        const auto y2 = ring[ringIndex (tap.index, 1, length)];
+        const auto y3 = ring[ringIndex (tap.index, 2, length)];
+        const auto f = tap.fraction;
+
+        const auto c1 = 0.5f * (y2 - y0);
+        const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * f + c2) * f + c1) * f + y1;
+    }
 } // namespace tharnly

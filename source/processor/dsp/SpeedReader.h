@@ -1,62 +1,65 @@
 #pragma once
 
-#include "processor/dsp/DelayRing.h"
+#include "processor/dsp/ShiftPrefilter.h"
 #include "processor/dsp/Smoothing.h"
 
 #include <array>
+#include <vector>
 
 namespace tharnly
 {
-    /** The varispeed reader with stutter and recycle. For now a plain look-behind of 512 samples. */
+    /** The varispeed reader: each channel writes a ring of about three seconds and reads it back at a
+        fractional position that advances by the speed ratio, jumping with an equal-power crossfade when it
+        comes too close to either end. The same machinery runs the stutter loop and its two recycle modes.
+        At unity speed outside stutter it is a plain delay of `lookBehind` samples. */
     class SpeedReader
     {
     public:
         /** How far behind the write position the reader plays at unity. */
         static constexpr int lookBehind = 512;
 
-        void prepare (double sampleRate)
-        {
-            rate = sampleRate;
-            for (auto& ring : rings)
-                ring.setSize ((int) (3.0 * sampleRate) + 4);
-            initSmoother (ratioSmoother, sampleRate, 0.04, 1.0f);
-        }
+        void prepare (double newSampleRate);
 
-        void reset()
-        {
-            for (auto& ring : rings)
-                ring.clear();
-            ratioSmoother.setCurrentAndTargetValue (targetRatio);
-        }
+        /** Clears the rings and every running state; the ratio jumps to its target. */
+        void reset();
 
-        void setGlideMs (float milliseconds)
-        {
-            const auto current = ratioSmoother.getCurrentValue();
-            ratioSmoother.reset (rate, juce::jmax (0.0f, milliseconds) * 0.001);
-            ratioSmoother.setCurrentAndTargetValue (current);
-            ratioSmoother.setTargetValue (targetRatio);
-        }
+        /** Sets the glide of the ratio smoother; a glide changed during a ramp restarts it from here. */
+        void setGlideMs (float milliseconds);
 
-        void clearQualityState() noexcept {}
+        /** Clears the prefilter (a change of quality mode). */
+        void clearQualityState() noexcept { prefilter.clear(); }
 
-        float processSample (int channel, float x, double /*ratio*/) noexcept
-        {
-            return rings[(size_t) channel].pushAndRead (x, lookBehind);
-        }
+        /** Sets the stutter loop from a length in milliseconds, kept between 128 samples and 90 % of the ring. */
+        void setLoopLengthMs (double milliseconds) noexcept;
 
-        int getRingLength() const noexcept { return rings[0].getLength(); }
+        float processSample (int channel, float x, float ratio) noexcept;
+
+        /** The ring of a channel at a fractional position: linear in Vintage, Catmull-Rom otherwise. */
+        float readInterpolated (int channel, double position) const noexcept;
+
+        int getRingLength() const noexcept { return ringLength; }
+
+        double sampleRate = 44100.0;
+        int ringLength = 0;
+        std::array<std::vector<float>, 2> rings;
+        std::array<int, 2> writeIndex { lookBehind, lookBehind };
+        std::array<double, 2> readPos {};
+        std::array<double, 2> jumpPos {};
+        std::array<int, 2> crossfadeLeft {};
+        std::array<int, 2> holdLeft {};
+        std::array<bool, 2> stutterActive {};
+        int crossfadeLength = 220;
+        float window = 8820.0f;
 
         float targetRatio = 1.0f;
-        LinearSmoother ratioSmoother;
+        LinearSmoother ratioSmoother { 1.0f };
+        int qualityMode = 0;
         float speedBlend = 1.0f;
-        int qualityMode = 1;
         int stutterMode = 1;
+        float loopLength = 11025.0f;
         int recycleMode = 0;
         float recycleBlend = 0.0f;
-        double loopLength = 0.0;
 
-    private:
-        double rate = 44100.0;
-        std::array<DelayRing, 2> rings;
+        AntiAliasPrefilter prefilter;
     };
 } // namespace tharnly

@@ -1,0 +1,118 @@
+#include "processor/dsp/PitchShifter.h"
+
+#include "processor/dsp/RingRead.h"
+#include "processor/dsp/ShifterGlide.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tharnly
+{
+    namespace
+    {
+        /** The sweep window: 50 ms, never under 512 samples. */
+        constexpr double windowSeconds = 0.05;
+        constexpr double shortestWindow = 512.0;
+
+        /** Extra ring samples beyond two windows. */
+        constexpr int ringSpare = 16;
+    } // namespace
+
+    void PitchShifter::prepare (double newSampleRate)
+    {
+        sampleRate = newSampleRate;
+        const auto window = juce::jmax (newSampleRate * windowSeconds, shortestWindow);
+        windowLength = (float) window;
+        tapOffset = 4.0f;
+        ringLength = ringSpare + (int) (2.0 * window);
+        readDelay = (int) (window * 0.5 + (double) tapOffset);
+
+        for (auto& ring : rings)
+            ring.assign ((size_t) ringLength, 0.0f);
+        writeIndex = { 0, 0 };
+        phase = 0.0f;
+        targetRatio = 1.0f;
+
+        prefilter.prepare (newSampleRate);
+        // Ratio ramp until the first block hands over the glide: 40 ms.
+        initSmoother (ratioSmoother, newSampleRate, 0.04, 1.0f);
+    }
+
+    void PitchShifter::reset()
+    {
+        for (auto& ring : rings)
+            std::fill (ring.begin(), ring.end(), 0.0f);
+        writeIndex = { 0, 0 };
+        phase = 0.0f;
+        prefilter.clear();
+        ratioSmoother.setCurrentAndTargetValue (targetRatio);
+    }
+
+    void PitchShifter::setGlideMs (float milliseconds)
+    {
+        applyRatioGlide (ratioSmoother, targetRatio, sampleRate, milliseconds);
+    }
+
+    void PitchShifter::advancePhase (float ratio) noexcept
+    {
+        phase += (1.0f - ratio) / windowLength;
+        if (! std::isfinite (phase))
+            phase = 0.0f;
+        while (phase >= 1.0f)
+            phase -= 1.0f;
+        while (phase < 0.0f)
+            phase += 1.0f;
+        // Adding 1 to a phase just below 0 can round to exactly 1.
+        if (phase >= 1.0f)
+            phase = 0.0f;
+
+        if (unityWeight (ratio) > 0.999f)
+            phase = (phase < 0.25f || phase >= 0.75f) ? 0.0f : 0.5f;
+    }
+
+    float PitchShifter::readInterpolated (int channel, float position) const noexcept
+    {
+        if (! std::isfinite (position))
+            return 0.0f;
+
+        const auto* ring = rings[(size_t) channel].data();
+        return qualityMode == 0 ? readRingLinear (ring, ringLength, position)
+                                : readRingCubic (ring, ringLength, position);
+    }
+
+    float PitchShifter::processSample (int channel, float x, float ratio) noexcept
+    {
+        const auto c = (size_t) channel;
+        if (ringLength <= 0 || rings[c].empty())
+            return x;
+
+        if (qualityMode > 0)
+            x = prefilter.process (channel, x, ratio, qualityMode);
+
+        auto& ring = rings[c];
+        const auto w = writeIndex[c];
+        ring[(size_t) w] = x;
+        writeIndex[c] = w + 1 == ringLength ? 0 : w + 1;
+
+        const auto dry = ring[(size_t) ringIndex (w, -readDelay, ringLength)];
+
+        const auto u = unityWeight (ratio);
+        if (u > 0.999f)
+            return dry;
+
+        const auto C = windowLength;
+        const auto p1 = phase * C + tapOffset;
+        auto phase2 = phase + 0.5f;
+        if (phase2 >= 1.0f)
+            phase2 -= 1.0f;
+        const auto p2 = phase2 * C + tapOffset;
+
+        // Hann weight of the first tap: silent where its phase wraps, and the second tap where its own does.
+        const auto w1 = (1.0f - std::cos (juce::MathConstants<float>::twoPi * phase)) * 0.5f;
+        const auto tap1 = readInterpolated (channel, (float) w - p1);
+        const auto tap2 = readInterpolated (channel, (float) w - p2);
+        const auto wet = w1 * tap1 + (1.0f - w1) * tap2;
+
+        return dry + pitchBlend * ((1.0f - u) * wet + u * dry - dry);
+    }
+} // namespace tharnly
