@@ -35,7 +35,7 @@ namespace tharnly::host::testing
     {
         auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
                           .getChildFile ("tharnly-host-tests")
-                          .getNonexistentChildFile (name, {}, false);
+                          .getChildFile (name + "-" + juce::Uuid().toString()); // unique across parallel test processes
         folder.createDirectory();
         return folder;
     }
