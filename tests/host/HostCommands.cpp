@@ -339,7 +339,9 @@ namespace tharnly::host
             hosted->releaseResources();
         }
 
-        line ("Programs: " + juce::String (hosted->getNumPrograms()) + ", current " + juce::String (hosted->getCurrentProgram()));
+        const auto units = queryUnits (*hosted);
+        line ("Programs: " + juce::String (hosted->getNumPrograms()) + ", current " + juce::String (hosted->getCurrentProgram())
+              + (units.has_value() && units->programListName.isNotEmpty() ? ", list \"" + units->programListName + "\"" : juce::String()));
         for (int program = 0; program < hosted->getNumPrograms(); ++program)
             line ("  " + juce::String (program).paddedLeft (' ', 2) + " " + hosted->getProgramName (program));
 

@@ -108,7 +108,7 @@ TEST (HostInfo, PrintsWhatTheHostSees)
 
     for (const auto* expected : { "Factory vendor: \"Brannoch\"", "\"Audio Module Class\" name \"Tharnly\" sub-categories \"Fx\"",
                                   "At 44100 Hz: latency 1905 samples, tail 352800 samples", "At 96000 Hz: latency 3540 samples",
-                                  "Layouts: Stereo to Stereo: accepted; Mono to Mono: refused", "Programs: 15, current 0",
+                                  "Layouts: Stereo to Stereo: accepted; Mono to Mono: refused", "Programs: 15, current 0, list \"Factory Presets\"",
                                   "Parameters: 89", " 0 bitDepth ", "86 toneAmount ", "\"Bypass\"", "\"Program\"" })
         EXPECT_TRUE (result.output.contains (expected)) << expected;
 }

@@ -1,4 +1,5 @@
 #include "HostTestSupport.h"
+#include "Vst3Probe.h"
 
 using namespace tharnly::host;
 using namespace tharnly::host::testing;
@@ -75,6 +76,18 @@ TEST (HostedParameters, HostSeesTheTableThenBypassAndProgram)
     for (int index = 0; index < hosted->getNumPrograms(); ++index)
         EXPECT_TRUE (hosted->getProgramName (index).isNotEmpty()) << index;
     EXPECT_EQ (program.getCurrentValueAsText(), hosted->getProgramName (0));
+
+    // One flat list: no groups, so the component serves only its root unit, which holds the program list.
+    EXPECT_TRUE (hosted->getParameterTree().getSubgroups (false).isEmpty());
+    const auto units = queryUnits (*hosted);
+    ASSERT_TRUE (units.has_value());
+    EXPECT_EQ (units->unitCount, 1);
+    EXPECT_EQ (units->programListCount, 1);
+    EXPECT_EQ (units->programListName, "Factory Presets");
+    EXPECT_EQ (units->programCount, 15);
+    ASSERT_EQ (units->programNames.size(), hosted->getNumPrograms());
+    for (int index = 0; index < hosted->getNumPrograms(); ++index)
+        EXPECT_EQ (units->programNames[index], hosted->getProgramName (index));
 }
 
 // The test host's own conversion: a value in the parameter's units reaches the plug-in's parameter

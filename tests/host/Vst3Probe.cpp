@@ -3,6 +3,7 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
 
 #include <dlfcn.h>
 
@@ -13,6 +14,11 @@ namespace tharnly::host
         using GetFactoryFunction = Steinberg::IPluginFactory* (*) ();
         using ModuleEntryFunction = bool (*) (void*);
         using ModuleExitFunction = bool (*) ();
+
+        juce::String fromString128 (const Steinberg::Vst::String128 text)
+        {
+            return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+        }
 
         template <size_t size>
         juce::String fromFixedText (const Steinberg::char8 (&text)[size])
@@ -159,27 +165,67 @@ namespace tharnly::host
         return probe;
     }
 
+    namespace
+    {
+        /** An interface of the hosted component (released by the caller's Released), or nullptr. */
+        void* queryComponent (juce::AudioPluginInstance& hosted, const Steinberg::TUID interfaceId)
+        {
+            struct ComponentVisitor : juce::ExtensionsVisitor
+            {
+                void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+                Steinberg::Vst::IComponent* component = nullptr;
+            };
+
+            ComponentVisitor visitor;
+            hosted.getExtensions (visitor);
+            if (visitor.component == nullptr)
+                return nullptr;
+
+            void* queried = nullptr;
+            if (visitor.component->queryInterface (interfaceId, &queried) != Steinberg::kResultOk)
+                return nullptr;
+            return queried;
+        }
+    } // namespace
+
     std::optional<ProcessorTiming> queryProcessorTiming (juce::AudioPluginInstance& hosted)
     {
-        struct ComponentVisitor : juce::ExtensionsVisitor
-        {
-            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
-            Steinberg::Vst::IComponent* component = nullptr;
+        Released<Steinberg::Vst::IAudioProcessor> processor {
+            static_cast<Steinberg::Vst::IAudioProcessor*> (queryComponent (hosted, Steinberg::Vst::IAudioProcessor_iid))
         };
-
-        ComponentVisitor visitor;
-        hosted.getExtensions (visitor);
-        if (visitor.component == nullptr)
+        if (processor.object == nullptr)
             return std::nullopt;
 
-        void* queried = nullptr;
-        if (visitor.component->queryInterface (Steinberg::Vst::IAudioProcessor_iid, &queried) != Steinberg::kResultOk || queried == nullptr)
-            return std::nullopt;
-
-        Released<Steinberg::Vst::IAudioProcessor> processor { static_cast<Steinberg::Vst::IAudioProcessor*> (queried) };
         ProcessorTiming timing;
         timing.latencySamples = processor.object->getLatencySamples();
         timing.tailSamples = processor.object->getTailSamples();
         return timing;
+    }
+
+    std::optional<ServedUnits> queryUnits (juce::AudioPluginInstance& hosted)
+    {
+        Released<Steinberg::Vst::IUnitInfo> units {
+            static_cast<Steinberg::Vst::IUnitInfo*> (queryComponent (hosted, Steinberg::Vst::IUnitInfo_iid))
+        };
+        if (units.object == nullptr)
+            return std::nullopt;
+
+        ServedUnits served;
+        served.unitCount = units.object->getUnitCount();
+        served.programListCount = units.object->getProgramListCount();
+
+        Steinberg::Vst::ProgramListInfo list {};
+        if (served.programListCount > 0 && units.object->getProgramListInfo (0, list) == Steinberg::kResultOk)
+        {
+            served.programListName = fromString128 (list.name);
+            served.programCount = list.programCount;
+            for (Steinberg::int32 index = 0; index < list.programCount; ++index)
+            {
+                Steinberg::Vst::String128 name {};
+                if (units.object->getProgramName (list.id, index, name) == Steinberg::kResultOk)
+                    served.programNames.add (fromString128 (name));
+            }
+        }
+        return served;
     }
 } // namespace tharnly::host

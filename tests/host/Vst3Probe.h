@@ -53,4 +53,16 @@ namespace tharnly::host
     };
 
     std::optional<ProcessorTiming> queryProcessorTiming (juce::AudioPluginInstance& hosted);
+
+    /** The units and the program list the hosted component serves through IUnitInfo. */
+    struct ServedUnits
+    {
+        int unitCount = 0;
+        int programListCount = 0;
+        juce::String programListName;
+        int programCount = 0;
+        juce::StringArray programNames;
+    };
+
+    std::optional<ServedUnits> queryUnits (juce::AudioPluginInstance& hosted);
 } // namespace tharnly::host
