@@ -45,6 +45,68 @@ namespace tharnly
     }
 
     //==============================================================================
+    namespace
+    {
+        /** One complete host-notifying gesture writing a plain value through the parameter's own range. */
+        void writePlainValue (juce::AudioProcessorValueTreeState& state, const char* id, float plainValue)
+        {
+            auto* parameter = state.getParameter (id);
+            if (parameter == nullptr)
+                return;
+
+            const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue));
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (normalised);
+            parameter->endChangeGesture();
+        }
+
+        /** The same for a switch; a parameter of that ID that is not a switch is left alone. */
+        void writeSwitch (juce::AudioProcessorValueTreeState& state, const char* id, bool isOn)
+        {
+            auto* parameter = dynamic_cast<juce::AudioParameterBool*> (state.getParameter (id));
+            if (parameter == nullptr)
+                return;
+
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (isOn ? 1.0f : 0.0f);
+            parameter->endChangeGesture();
+        }
+
+        /** Writes a program's 25 values and the fixed ones, one gesture each, in a fixed order. */
+        void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
+        {
+            writePlainValue (state, "bitDepth", preset.bitDepth);
+            writePlainValue (state, "sampleRate", preset.sampleRate);
+            writePlainValue (state, "drive", preset.drive);
+            writePlainValue (state, "crunch", preset.crunch);
+            writePlainValue (state, "samplerSpeed", preset.samplerSpeed);
+            writePlainValue (state, "modernPitch", preset.modernPitch);
+            writePlainValue (state, "speedGlide", preset.speedGlide);
+            writePlainValue (state, "pitchGlide", preset.pitchGlide);
+            writePlainValue (state, "speedBlend", FactoryPresetFixed::speedBlend);
+            writePlainValue (state, "pitchBlend", FactoryPresetFixed::pitchBlend);
+            writeSwitch (state, "snap", preset.snap);
+            writeSwitch (state, "samplerLink", preset.samplerLink);
+            writeSwitch (state, "speedPitchLink", preset.speedPitchLink);
+            writePlainValue (state, "hpf", preset.hpf);
+            writePlainValue (state, "lpf", preset.lpf);
+            writePlainValue (state, "tone", preset.tone);
+            writePlainValue (state, "jitter", preset.jitter);
+            writePlainValue (state, "mix", preset.mix);
+            writePlainValue (state, "output", preset.output);
+            writePlainValue (state, "noise", preset.noise);
+            writePlainValue (state, "machineDrift", preset.machineDrift);
+            writePlainValue (state, "driftMotion", preset.driftMotion);
+            writePlainValue (state, "driftStereo", preset.driftStereo);
+            writePlainValue (state, "driftTone", preset.driftTone);
+            writePlainValue (state, "gateThreshold", programGateThreshold (preset.gateThreshold));
+            writePlainValue (state, "gateRelease", preset.gateRelease);
+            writeSwitch (state, "gateNoiseSC", preset.gateNoiseSC);
+            writePlainValue (state, "gateDetectorSource", FactoryPresetFixed::gateDetectorSource);
+            writeSwitch (state, "gateJitterSC", FactoryPresetFixed::gateJitterSC);
+        }
+    } // namespace
+
     int OrvexProcessor::getNumPrograms()
     {
         return (int) factoryPresets.size();
@@ -52,13 +114,30 @@ namespace tharnly
 
     int OrvexProcessor::getCurrentProgram()
     {
-        return currentProgram;
+        return currentProgram.load();
     }
 
     void OrvexProcessor::setCurrentProgram (int index)
     {
+        const auto lastProgram = juce::jmax ((int) factoryPresets.size() - 1, 0);
+        index = juce::jlimit (0, lastProgram, index);
+
+        if (index == currentProgram.load())
+        {
+            // Choosing the current program again keeps the user's edits.
+            skipNextProgramChange.exchange (false);
+            return;
+        }
+
+        currentProgram.store (index);
+
+        // A host may echo a stale program index right after restoring a state that named none:
+        // that one change is swallowed until the next audio block.
+        if (skipNextProgramChange.exchange (false))
+            return;
+
         if (juce::isPositiveAndBelow (index, (int) factoryPresets.size()))
-            currentProgram = index;
+            applyFactoryPreset (apvts, factoryPresets[(size_t) index]);
     }
 
     const juce::String OrvexProcessor::getProgramName (int index)

@@ -154,7 +154,7 @@ namespace tharnly
 
         // Programs.
         std::vector<FactoryPreset> factoryPresets;
-        int currentProgram = 0;
+        std::atomic<int> currentProgram { 0 };
         std::atomic<bool> skipNextProgramChange { false };
 
         // Preparation and per-block settings.

@@ -89,7 +89,9 @@ TEST_P (Stress, AnyBlockSizeAutomationAndInputStaysFiniteAndBounded)
 
                 ASSERT_TRUE (allFinite (block));
                 if (size > 0)
+                {
                     ASSERT_LE (block.getMagnitude (0, size), outputCeiling);
+                }
                 done += juce::jmax (size, 64);
             }
 
@@ -105,4 +107,4 @@ TEST_P (Stress, AnyBlockSizeAutomationAndInputStaysFiniteAndBounded)
 }
 
 INSTANTIATE_TEST_SUITE_P (HostRates, Stress, ::testing::Values (22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 192000.0),
-                          [] (const auto& info) { return std::to_string ((int) info.param); });
+                          [] (const auto& rate) { return std::to_string ((int) rate.param); });
