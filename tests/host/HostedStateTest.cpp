@@ -23,6 +23,31 @@ namespace
         return fresh->getCurrentProgram();
     }
 
+    /** A host state (JUCE's host keeps the component's block in "IComponent", base64) around a plug-in block
+        made of the given XML, as the plug-in writes it: the "VC2!" block without the client's trailer. */
+    juce::MemoryBlock hostStateAround (const juce::XmlElement& pluginXml)
+    {
+        juce::MemoryBlock pluginBlock;
+        juce::AudioProcessor::copyXmlToBinary (pluginXml, pluginBlock);
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (pluginBlock.toBase64Encoding());
+        juce::MemoryBlock hostBlock;
+        juce::AudioProcessor::copyXmlToBinary (head, hostBlock);
+        return hostBlock;
+    }
+
+    /** The plug-in's own XML inside a host state (the client's trailer after it is ignored). */
+    std::unique_ptr<juce::XmlElement> pluginXmlIn (const juce::MemoryBlock& hostState)
+    {
+        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (head == nullptr)
+            return nullptr;
+        juce::MemoryBlock pluginBlock;
+        if (! pluginBlock.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {})))
+            return nullptr;
+        return juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
+    }
+
     struct ListenerLog : juce::AudioProcessorListener
     {
         void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
@@ -97,6 +122,52 @@ TEST (HostedState, RestoresIntoAFreshInstanceAndSavesTheSameBytes)
     EXPECT_EQ (restored->getCurrentProgram(), chosenProgram);
 
     EXPECT_EQ (stateOf (*restored), saved);
+}
+
+// A project saved by an early version (no "stateVersion", no current program, none of the later parameters)
+// opens through the host with the later parameters derived from their older siblings.
+TEST (HostedState, AnOldStateMigratesThroughTheHost)
+{
+    const auto hosted = loadBuilt();
+    ASSERT_NE (hosted, nullptr);
+
+    const auto old = juce::parseXML (R"(<PARAMETERS>)"
+                                     R"(<PARAM id="bitDepth" value="9.0"/><PARAM id="gateDelayTime" value="500.0"/>)"
+                                     R"(<PARAM id="gateDelayFeedback" value="60.0"/><PARAM id="gateDelayDivision" value="7.0"/>)"
+                                     R"(<PARAM id="gateNoiseSC" value="1.0"/></PARAMETERS>)");
+    ASSERT_NE (old, nullptr);
+    const auto state = hostStateAround (*old);
+    hosted->setStateInformation (state.getData(), (int) state.getSize());
+
+    struct Expected
+    {
+        const char* id;
+        double value;
+    };
+    const Expected expected[] {
+        { "bitDepth", 9.0 },            // as saved
+        { "gateDelayTimeR", 500.0 },    // from the left channel
+        { "gateDelayFeedbackR", 60.0 }, // from the left channel
+        { "gateDelayDivisionR", 7.0 },  // from the left channel
+        { "gateDelayLink", 1.0 },       // no right time was saved, so the times are linked
+        { "autoGain", 0.0 },            // saved before gain match existed
+        { "gateDetectorSource", 4.0 },  // the noise sidechain became the "Noise" detector source
+        { "gateNoiseSC", 0.0 },
+        { "drive", 0.0 },               // not in the state: keeps its value
+    };
+    for (const auto& e : expected)
+    {
+        auto* parameter = findParameter (*hosted, e.id);
+        ASSERT_NE (parameter, nullptr) << e.id;
+        EXPECT_NEAR (unitsOf (*parameter, parameter->getValue()), e.value, 0.006) << e.id;
+    }
+    EXPECT_EQ (hosted->getCurrentProgram(), 0);
+
+    // Saved again, it is a current state.
+    const auto resaved = pluginXmlIn (stateOf (*hosted));
+    ASSERT_NE (resaved, nullptr);
+    EXPECT_EQ (resaved->getIntAttribute ("stateVersion"), 2);
+    EXPECT_EQ (resaved->getIntAttribute ("currentPreset", -1), 0);
 }
 
 // The host chooses programs through the client's "Program" parameter or setCurrentProgram; either way the
