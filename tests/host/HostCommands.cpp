@@ -18,6 +18,9 @@ namespace tharnly::host
         /** Block size used while `info` activates the plug-in. */
         constexpr int infoBlockSize = 512;
 
+        /** Longest input the render holds in memory (a stereo float buffer of 1 GB), about 46 minutes at 48 kHz. */
+        constexpr juce::int64 longestInput = juce::int64 { 1 } << 27;
+
         /** Largest block the render accepts. */
         constexpr int largestBlockSize = 1 << 16;
 
@@ -389,8 +392,8 @@ namespace tharnly::host
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (options.input));
         if (reader == nullptr)
             return fail ("Cannot read audio from " + options.input.getFullPathName());
-        if (reader->lengthInSamples > (juce::int64) std::numeric_limits<int>::max() / 2)
-            return fail ("The input file is too long");
+        if (reader->lengthInSamples > longestInput)
+            return fail ("The input file is longer than " + juce::String (longestInput) + " samples");
 
         const auto sampleRate = options.sampleRate.value_or (reader->sampleRate);
         if (! (sampleRate >= 8000.0))
