@@ -42,6 +42,7 @@ namespace tharnly
 
     void OrvexProcessor::releaseResources()
     {
+        releaseVault();
     }
 
     void OrvexProcessor::reset()
@@ -136,8 +137,10 @@ namespace tharnly
 
         ensureBlockCapacity (numSamples);
 
+        // Read once, so the preview renders at most once per block even if PROCESS flips meanwhile.
         const auto previewIsPlaying = previewPlaying.load();
-        if (previewIsPlaying && previewThroughChain.load (std::memory_order_relaxed))
+        const auto previewBeforeChain = previewIsPlaying && previewThroughChain.load (std::memory_order_relaxed);
+        if (previewBeforeChain)
             renderPreview (buffer, numChannels, numSamples);
 
         for (int channel = 0; channel < numChannels; ++channel)
@@ -183,7 +186,7 @@ namespace tharnly
             resetDsp();
         }
 
-        if (previewPlaying.load (std::memory_order_relaxed) && ! previewThroughChain.load (std::memory_order_relaxed))
+        if (previewIsPlaying && ! previewBeforeChain)
             renderPreview (buffer, numChannels, numSamples);
 
         captureTap (buffer, numChannels, numSamples);

@@ -21,6 +21,10 @@ namespace tharnly
     OrvexProcessor::~OrvexProcessor()
     {
         stopTimer();
+
+        // A pending capture is the user's recording: it gets one last write before it is freed.
+        if (hasPendingCapture())
+            writePendingCapture();
     }
 
     const juce::String OrvexProcessor::getName() const
@@ -145,11 +149,6 @@ namespace tharnly
         if (juce::isPositiveAndBelow (index, (int) factoryPresets.size()))
             return factoryPresets[(size_t) index].name;
         return {};
-    }
-
-    //==============================================================================
-    void OrvexProcessor::timerCallback()
-    {
     }
 
 } // namespace tharnly

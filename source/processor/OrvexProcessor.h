@@ -21,6 +21,7 @@
 #include "processor/dsp/SpeedReader.h"
 #include "processor/dsp/StereoWidener.h"
 #include "processor/dsp/ToneModel.h"
+#include "vault/CaptureEntry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -74,6 +75,74 @@ namespace tharnly
         const juce::String& getInstanceTag() const noexcept { return instanceTag; }
         bool isPrepared() const noexcept { return prepared; }
 
+        //==============================================================================
+        // Vault operations, called from the message thread (the drawer's buttons and timer). They take
+        // vaultLock, which the audio thread never takes: before a host view attaches, the VST3 client runs
+        // timers on a thread of its own, so two of these may otherwise run at once.
+
+        /** CAPTURE: starts (or restarts) a recording; false when the audio thread kept the buffer. */
+        bool startCapture();
+        /** STOP: ends the recording and the preview; recorded frames become a pending capture. */
+        void stopCapture();
+        bool isCapturing() const noexcept { return capturing.load(); }
+        bool hasPendingCapture() const noexcept { return ! capturing.load() && capturedSamples.load() > 0; }
+        int getCapturedSamples() const noexcept { return capturedSamples.load(); }
+        double getCaptureSampleRate() const;
+        int getMaxCaptureSamples() const;
+        /** The recording, for the drawer's live view (read only the frames below getCapturedSamples). */
+        const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return captureBuffer; }
+
+        /** Writes the pending capture and lists it first; an empty File when nothing was written. */
+        juce::File writePendingCapture();
+        /** The work of the processor's 500 ms timer: writes a finished capture while no drawer does. */
+        void runCaptureFlushTick();
+        bool isCaptureFlushTimerRunning() const noexcept { return isTimerRunning(); }
+        int getCaptureFlushAttempts() const;
+        /** A vault drawer that writes captures itself registers here, so the processor timer leaves them to it. */
+        void setDrawerWritesCaptures (bool drawerWrites);
+
+        /** Copies a capture (already at the host rate) into the preview; the region becomes all of it. */
+        void loadPreview (const juce::AudioBuffer<float>& source, int numFrames = -1);
+        void setPreviewRegion (int start, int end);
+        /** Fade lengths in frames and shapes (indexes of fadeCurve). */
+        void setPreviewFades (int fadeInFrames, int fadeOutFrames, int fadeInShape, int fadeOutShape);
+        /** Converts an entry's fractions to frames of the loaded length and applies region, fades and shapes. */
+        void applyPreviewEdits (int loadedLength, const CaptureEntry& edits);
+        /** PLAY: true when a region of at least 64 frames started playing. */
+        bool startPreview();
+        void stopPreview() noexcept { previewPlaying.exchange (false); }
+        void setPreviewLoop (bool shouldLoop) noexcept { previewLoop.store (shouldLoop); }
+        void setPreviewThroughChain (bool throughChain) noexcept { previewThroughChain.exchange (throughChain); }
+        void clearPreview();
+        bool waitForPreviewIdle();
+        bool isPreviewPlaying() const noexcept { return previewPlaying.load(); }
+        bool isPreviewLooping() const noexcept { return previewLoop.load(); }
+        bool isPreviewThroughChain() const noexcept { return previewThroughChain.load(); }
+        int getPreviewPosition() const noexcept { return previewPosition.load(); }
+        int getPreviewLength() const noexcept { return previewLength.load(); }
+        int getPreviewStart() const noexcept { return previewStart.load(); }
+        int getPreviewEnd() const noexcept { return previewEnd.load(); }
+
+        /** The capture list: a copy, since the list may change on another thread. */
+        std::vector<CaptureEntry> getCaptures() const;
+        /** Rebuilds the list from the captures folder and the edits file. */
+        void scanVault();
+        /** Merges the list's edits into the shared edits file; false when it could not (retry later). */
+        bool saveVaultEdits();
+        /** Stores edits into a row and marks it edited. */
+        void setCaptureEdits (int row, const CaptureEntry& edits);
+        /** Puts an entry first (a new export). */
+        void insertCapture (const CaptureEntry& entry);
+        /** Renames a row's file (never over another file); false when nothing changed. */
+        bool renameCapture (int row, const juce::String& text);
+        int getNumCaptures() const;
+        /** One row, or a default entry for an invalid row. */
+        CaptureEntry getCapture (int row) const;
+        /** Takes a row off the list, and moves its file to the trash when asked. */
+        void removeCapture (int row, bool moveFileToTrash);
+        /** The folder shown by the FOLDER button; created when missing. */
+        bool openCapturesFolder();
+
         juce::AudioProcessorValueTreeState apvts;
 
     private:
@@ -122,14 +191,41 @@ namespace tharnly
         void writeBypassHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
         void renderPreview (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
         void captureTap (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
+        void prepareVault (double sampleRate);
+        void releaseVault();
+        bool waitForCaptureIdle();
         void snapParameterSmoothers();
         void ensureBlockCapacity (int numSamples);
 
-        // Vault hand-over flags the block frame reads.
-        juce::String instanceTag;
+        // Capture members. The audio thread appends between the busy flag and the recheck of capturing.
+        juce::AudioBuffer<float> captureBuffer;
+        int maxCaptureSamples = 0;
+        double captureSampleRate = 44100.0;
+        std::atomic<int> capturedSamples { 0 };
         std::atomic<bool> capturing { false };
+        std::atomic<bool> captureWriteBusy { false };
+        std::vector<CaptureEntry> captures;
+        double preparedSampleRate = 0.0;
+        juce::String instanceTag;
+
+        // Preview members, handed over the same way through previewBusy.
+        juce::AudioBuffer<float> previewBuffer;
+        std::atomic<bool> previewBusy { false };
         std::atomic<bool> previewPlaying { false };
+        std::atomic<bool> previewLoop { false };
+        std::atomic<int> previewPosition { 0 };
+        std::atomic<int> previewStart { 0 };
+        std::atomic<int> previewEnd { 0 };
+        std::atomic<int> previewLength { 0 };
+        std::atomic<int> previewFadeIn { 0 };
+        std::atomic<int> previewFadeOut { 0 };
+        std::atomic<int> previewFadeInShape { 0 };
+        std::atomic<int> previewFadeOutShape { 0 };
         std::atomic<bool> previewThroughChain { false };
+
+        int captureFlushAttempts = 0;
+        int drawerWriters = 0;
+        juce::CriticalSection vaultLock;
 
         // The block frame.
         juce::AudioBuffer<float> dryBuffer;

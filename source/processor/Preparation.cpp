@@ -66,6 +66,8 @@ namespace tharnly
         faultGuard.lastFaultSample = -1;
         faultGuard.faultCounter.store (0);
 
+        prepareVault (fs);
+
         for (int channel = 0; channel < 2; ++channel)
         {
             rateReducers[(size_t) channel].prepare (fs);

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace tharnly::platform
+{
+    /** The user's music folder (not created). */
+    juce::File getUserMusicFolder();
+
+    /** Moves a file or folder to the user's trash so the desktop can restore it; false when it could not. */
+    bool moveToTrash (const juce::File& file);
+
+    /** The trash folder moveToTrash uses (it holds files/ and info/). */
+    juce::File getTrashFolder();
+
+    /** Creates a new empty file only if no file of that name exists; never opens an existing one. */
+    bool createFileExclusively (const juce::File& file);
+
+    /** Moves a file to a new name only if nothing has that name; an existing file is never replaced. */
+    bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target);
+
+    /** Starts a program with an argument vector, no shell in between, and does not wait for it. */
+    bool launchDetached (const juce::StringArray& arguments);
+
+    /** The argument vectors used to show a folder and to reveal a file in the desktop's file manager. */
+    juce::StringArray openFolderCommand (const juce::File& folder);
+    juce::StringArray revealFileCommand (const juce::File& file);
+
+    /** Opens a folder in the desktop's file manager. */
+    bool openFolder (const juce::File& folder);
+
+    /** Shows the folder that holds a file. */
+    bool revealFile (const juce::File& file);
+
+    /**
+        A lock shared by every process of the same user, kept in the user's own folders.
+
+        The lock file is opened without following links and is readable only by its owner. Two
+        objects of the same name exclude each other also inside one process.
+    */
+    class UserLock
+    {
+    public:
+        explicit UserLock (const juce::String& name);
+        ~UserLock();
+
+        /** Tries to take the lock, waiting at most the given time; true when taken. */
+        bool enter (int timeoutMilliseconds);
+        void exit();
+        bool isLocked() const noexcept { return handle >= 0; }
+
+        /** The file behind a lock of this name. */
+        static juce::File getLockFile (const juce::String& name);
+
+    private:
+        juce::String lockName;
+        int handle = -1;
+
+        JUCE_DECLARE_NON_COPYABLE (UserLock)
+    };
+
+    /** Holds a UserLock for a scope when it could be taken in time. */
+    class ScopedUserLock
+    {
+    public:
+        ScopedUserLock (UserLock& lockToUse, int timeoutMilliseconds)
+            : lock (lockToUse), locked (lockToUse.enter (timeoutMilliseconds))
+        {
+        }
+
+        ~ScopedUserLock()
+        {
+            if (locked)
+                lock.exit();
+        }
+
+        bool isLocked() const noexcept { return locked; }
+
+    private:
+        UserLock& lock;
+        bool locked;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedUserLock)
+    };
+} // namespace tharnly::platform

@@ -1,0 +1,318 @@
+#include "platform/PlatformServices.h"
+
+#if JUCE_LINUX
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <string>
+#include <vector>
+
+namespace tharnly::platform
+{
+    namespace
+    {
+        /** Owner read and write only. */
+        constexpr mode_t ownerOnlyFile = 0600;
+
+        /** New captures and exports: readable by everyone, written by the owner, like any saved file. */
+        constexpr mode_t ordinaryFile = 0644;
+
+        /** Owner-only folders for the trash, as the freedesktop trash asks. */
+        constexpr mode_t ownerOnlyFolder = 0700;
+
+        /** How long a lock attempt sleeps between tries, in milliseconds. */
+        constexpr int lockPollMilliseconds = 2;
+
+        /** Names tried in the trash before giving up on a free one. */
+        constexpr int maximumTrashNameAttempts = 10000;
+
+        bool makeFolder (const juce::File& folder, mode_t mode)
+        {
+            if (folder.isDirectory())
+                return true;
+            if (! makeFolder (folder.getParentDirectory(), mode) && ! folder.getParentDirectory().isDirectory())
+                return false;
+            return ::mkdir (folder.getFullPathName().toRawUTF8(), mode) == 0 || folder.isDirectory();
+        }
+
+        /** Percent-encodes a path for a .trashinfo file, keeping the separators. */
+        juce::String encodeTrashPath (const juce::String& path)
+        {
+            juce::String result;
+            const auto* utf8 = path.toRawUTF8();
+            for (auto* p = utf8; *p != 0; ++p)
+            {
+                const auto c = (unsigned char) *p;
+                const auto plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+                                || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+                if (plain)
+                    result << (char) c;
+                else
+                    result << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
+            }
+            return result;
+        }
+
+        juce::String localDeletionDate()
+        {
+            const auto now = std::time (nullptr);
+            std::tm local {};
+            localtime_r (&now, &local);
+            char text[32] = {};
+            std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%S", &local);
+            return text;
+        }
+
+        bool writeWhole (int fd, const char* data, size_t size)
+        {
+            while (size > 0)
+            {
+                const auto written = ::write (fd, data, size);
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0)
+                    return false;
+                data += written;
+                size -= (size_t) written;
+            }
+            return true;
+        }
+    } // namespace
+
+    //==============================================================================
+    juce::File getUserMusicFolder()
+    {
+        return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+    }
+
+    juce::File getTrashFolder()
+    {
+        if (const auto* dataHome = std::getenv ("XDG_DATA_HOME"); dataHome != nullptr && juce::File::isAbsolutePath (dataHome))
+            return juce::File (juce::CharPointer_UTF8 (dataHome)).getChildFile ("Trash");
+        return juce::File ("~/.local/share/Trash");
+    }
+
+    bool moveToTrash (const juce::File& file)
+    {
+        if (! file.exists())
+            return false;
+
+        const auto trash = getTrashFolder();
+        const auto filesFolder = trash.getChildFile ("files");
+        const auto infoFolder = trash.getChildFile ("info");
+        if (! makeFolder (filesFolder, ownerOnlyFolder) || ! makeFolder (infoFolder, ownerOnlyFolder))
+            return false;
+
+        const auto info = "[Trash Info]\nPath=" + encodeTrashPath (file.getFullPathName())
+                        + "\nDeletionDate=" + localDeletionDate() + "\n";
+        const auto stem = file.getFileNameWithoutExtension();
+        const auto extension = file.getFileExtension();
+
+        for (int attempt = 1; attempt <= maximumTrashNameAttempts; ++attempt)
+        {
+            const auto name = attempt == 1 ? file.getFileName() : stem + "." + juce::String (attempt) + extension;
+            const auto infoFile = infoFolder.getChildFile (name + ".trashinfo");
+            const auto target = filesFolder.getChildFile (name);
+
+            // The info file claims the name; another process moving a file of the same name takes the next.
+            const auto fd = ::open (infoFile.getFullPathName().toRawUTF8(),
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                    ownerOnlyFile);
+            if (fd < 0)
+            {
+                if (errno == EEXIST)
+                    continue;
+                return false;
+            }
+
+            const auto written = writeWhole (fd, info.toRawUTF8(), info.getNumBytesAsUTF8());
+            const auto closed = ::close (fd) == 0;
+            if (! written || ! closed || target.exists())
+            {
+                infoFile.deleteFile();
+                if (written && closed)
+                    continue;
+                return false;
+            }
+
+            // A rename keeps the file whole; across file systems it fails and the file stays where it was.
+            if (::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            {
+                infoFile.deleteFile();
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    bool createFileExclusively (const juce::File& file)
+    {
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                ordinaryFile);
+        if (fd < 0)
+            return false;
+        ::close (fd);
+        return true;
+    }
+
+    bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target)
+    {
+        // A hard link fails when the name is taken, so another instance's file is never overwritten.
+        if (::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+            return false;
+        if (::unlink (source.getFullPathName().toRawUTF8()) != 0)
+        {
+            ::unlink (target.getFullPathName().toRawUTF8());
+            return false;
+        }
+        return true;
+    }
+
+    //==============================================================================
+    bool launchDetached (const juce::StringArray& arguments)
+    {
+        if (arguments.isEmpty() || arguments[0].isEmpty())
+            return false;
+
+        // Everything the child needs is built before forking: only async-signal-safe calls follow.
+        std::vector<std::string> storage;
+        for (const auto& argument : arguments)
+            storage.emplace_back (argument.toStdString());
+        std::vector<char*> argv;
+        for (auto& argument : storage)
+            argv.push_back (argument.data());
+        argv.push_back (nullptr);
+
+        const auto child = ::fork();
+        if (child < 0)
+            return false;
+
+        if (child == 0)
+        {
+            // The middle process exits at once, so the program is adopted by init and never left a zombie.
+            ::setsid();
+            const auto grandchild = ::fork();
+            if (grandchild != 0)
+                ::_exit (grandchild < 0 ? 1 : 0);
+
+            const auto devNull = ::open ("/dev/null", O_RDWR);
+            if (devNull >= 0)
+            {
+                ::dup2 (devNull, STDIN_FILENO);
+                ::dup2 (devNull, STDOUT_FILENO);
+                ::dup2 (devNull, STDERR_FILENO);
+            }
+            ::execvp (argv[0], argv.data());
+            ::_exit (127);
+        }
+
+        int status = 0;
+        while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+        return WIFEXITED (status) && WEXITSTATUS (status) == 0;
+    }
+
+    juce::StringArray openFolderCommand (const juce::File& folder)
+    {
+        return { "xdg-open", folder.getFullPathName() };
+    }
+
+    juce::StringArray revealFileCommand (const juce::File& file)
+    {
+        // Linux file managers have no common way to select a file, so its folder is opened.
+        return openFolderCommand (file.getParentDirectory());
+    }
+
+    bool openFolder (const juce::File& folder)
+    {
+        return folder.isDirectory() && launchDetached (openFolderCommand (folder));
+    }
+
+    bool revealFile (const juce::File& file)
+    {
+        return file.exists() && launchDetached (revealFileCommand (file));
+    }
+
+    //==============================================================================
+    UserLock::UserLock (const juce::String& name)
+        : lockName (juce::File::createLegalFileName (name))
+    {
+    }
+
+    UserLock::~UserLock()
+    {
+        exit();
+    }
+
+    juce::File UserLock::getLockFile (const juce::String& name)
+    {
+        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+            .getChildFile ("QuellanPlugins")
+            .getChildFile ("." + juce::File::createLegalFileName (name) + ".lock");
+    }
+
+    bool UserLock::enter (int timeoutMilliseconds)
+    {
+        if (handle >= 0)
+            return true;
+
+        const auto file = getLockFile (lockName);
+        if (! makeFolder (file.getParentDirectory(), ownerOnlyFolder))
+            return false;
+
+        // No link is followed and only the owner may read it; a file that is not ours is refused.
+        const auto fd = ::open (file.getFullPathName().toRawUTF8(),
+                                O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC,
+                                ownerOnlyFile);
+        if (fd < 0)
+            return false;
+
+        struct stat info {};
+        if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode) || info.st_uid != ::getuid())
+        {
+            ::close (fd);
+            return false;
+        }
+        if ((info.st_mode & 0777) != ownerOnlyFile)
+            ::fchmod (fd, ownerOnlyFile);
+
+        // flock belongs to the open file, so two locks in one process also exclude each other.
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMilliseconds);
+        for (;;)
+        {
+            if (::flock (fd, LOCK_EX | LOCK_NB) == 0)
+            {
+                handle = fd;
+                return true;
+            }
+            if (errno != EWOULDBLOCK && errno != EINTR)
+                break;
+            if (juce::Time::getMillisecondCounter() >= deadline)
+                break;
+            juce::Thread::sleep (lockPollMilliseconds);
+        }
+        ::close (fd);
+        return false;
+    }
+
+    void UserLock::exit()
+    {
+        if (handle < 0)
+            return;
+        ::flock (handle, LOCK_UN);
+        ::close (handle);
+        handle = -1;
+    }
+} // namespace tharnly::platform
+
+#endif

@@ -1,0 +1,105 @@
+#include "VaultTestSupport.h"
+
+#include "platform/PlatformServices.h"
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
+namespace tharnly::testing
+{
+    using PlatformServices = VaultSandbox;
+
+    TEST_F (PlatformServices, MusicFolderFollowsHome)
+    {
+        EXPECT_EQ (platform::getUserMusicFolder(), folder.getChildFile ("Music"));
+    }
+
+    TEST_F (PlatformServices, TrashKeepsWhatTheDesktopNeedsToRestore)
+    {
+        const auto dir = folder.getChildFile ("docs");
+        ASSERT_TRUE (dir.createDirectory().wasOk());
+        const auto trash = platform::getTrashFolder();
+        ASSERT_TRUE (trash.isAChildOf (folder));
+
+        const auto name = juce::String ("my take 100%.wav");
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto file = dir.getChildFile (name);
+            ASSERT_TRUE (file.replaceWithText ("round " + juce::String (round)));
+            ASSERT_TRUE (platform::moveToTrash (file));
+            EXPECT_FALSE (file.exists());
+        }
+
+        const auto trashed = trash.getChildFile ("files").findChildFiles (juce::File::findFiles, false, "*");
+        const auto infos = trash.getChildFile ("info").findChildFiles (juce::File::findFiles, false, "*.trashinfo");
+        ASSERT_EQ (trashed.size(), 2);
+        ASSERT_EQ (infos.size(), 2);
+        for (const auto& trashedFile : trashed)
+        {
+            const auto info = trash.getChildFile ("info").getChildFile (trashedFile.getFileName() + ".trashinfo");
+            ASSERT_TRUE (info.existsAsFile()) << trashedFile.getFileName();
+            juce::StringArray lines;
+            lines.addLines (info.loadFileAsString());
+            EXPECT_EQ (lines[0], "[Trash Info]");
+            ASSERT_TRUE (lines[1].startsWith ("Path="));
+            EXPECT_EQ (juce::URL::removeEscapeChars (lines[1].fromFirstOccurrenceOf ("=", false, false)), dir.getChildFile (name).getFullPathName());
+            EXPECT_FALSE (lines[1].containsChar (' '));
+            EXPECT_TRUE (lines[2].startsWith ("DeletionDate="));
+            EXPECT_EQ (lines[2].length(), juce::String ("DeletionDate=2026-01-05T07:08:09").length());
+        }
+
+        EXPECT_FALSE (platform::moveToTrash (dir.getChildFile ("not there.wav")));
+    }
+
+    TEST_F (PlatformServices, UserLockIsPrivateExclusiveAndFollowsNoLinks)
+    {
+        const auto lockFile = platform::UserLock::getLockFile ("TestLock");
+        ASSERT_TRUE (lockFile.isAChildOf (folder));
+
+        platform::UserLock first ("TestLock");
+        platform::UserLock second ("TestLock");
+        ASSERT_TRUE (first.enter (0));
+        EXPECT_FALSE (second.enter (20)); // the same process, still excluded
+        struct stat info {};
+        ASSERT_EQ (::stat (lockFile.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (info.st_mode & 0777, 0600u);
+        first.exit();
+        EXPECT_TRUE (second.enter (0));
+        second.exit();
+
+        // A link planted at the lock's place is refused and its target never created.
+        const auto linked = platform::UserLock::getLockFile ("Planted");
+        const auto target = folder.getChildFile ("target-of-link");
+        ASSERT_EQ (::symlink (target.getFullPathName().toRawUTF8(), linked.getFullPathName().toRawUTF8()), 0);
+        platform::UserLock planted ("Planted");
+        EXPECT_FALSE (planted.enter (0));
+        EXPECT_FALSE (target.exists());
+    }
+
+    TEST_F (PlatformServices, ProgramsStartWithAnArgumentVectorNeverAShell)
+    {
+        // Run from the sandbox, so a shell, had one been used, would have made its files here.
+        const auto previousDirectory = juce::File::getCurrentWorkingDirectory();
+        ASSERT_TRUE (folder.setAsCurrentWorkingDirectory());
+        const auto hostile = folder.getChildFile ("odd $(touch ran-1) `touch ran-2` \"q\" 'x'");
+
+        const auto command = platform::openFolderCommand (hostile);
+        ASSERT_EQ (command.size(), 2);
+        EXPECT_EQ (command[0], "xdg-open");
+        EXPECT_EQ (command[1], hostile.getFullPathName());
+        EXPECT_EQ (platform::revealFileCommand (hostile.getChildFile ("a.wav"))[1], hostile.getFullPathName());
+
+        // touch makes exactly the file named by its one argument; a shell would have run the commands.
+        ASSERT_TRUE (platform::launchDetached ({ "touch", hostile.getFullPathName() }));
+        for (int i = 0; i < 1000 && ! hostile.exists(); ++i)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        EXPECT_TRUE (hostile.existsAsFile());
+        EXPECT_FALSE (folder.getChildFile ("ran-1").exists());
+        EXPECT_FALSE (folder.getChildFile ("ran-2").exists());
+
+        EXPECT_TRUE (previousDirectory.setAsCurrentWorkingDirectory());
+        EXPECT_FALSE (platform::launchDetached ({}));
+        EXPECT_FALSE (platform::openFolder (folder.getChildFile ("missing")));
+    }
+} // namespace tharnly::testing

@@ -1,0 +1,507 @@
+#include "ProcessorTestSupport.h"
+#include "VaultTestSupport.h"
+
+#include "vault/CaptureWriteStep.h"
+#include "platform/PlatformServices.h"
+#include "vault/VaultFiles.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <thread>
+
+namespace tharnly::testing
+{
+    namespace
+    {
+        /** A test tone the chain passes in some form. */
+        juce::AudioBuffer<float> toneBlock (int channels, int frames, int offset)
+        {
+            juce::AudioBuffer<float> block (channels, frames);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < frames; ++i)
+                    block.setSample (c, i, 0.3f * std::sin (0.05f * (float) (offset + i) + (float) c));
+            return block;
+        }
+
+        /** Processes blocks of a tone and returns what the host received, all blocks joined. */
+        juce::AudioBuffer<float> processTone (OrvexProcessor& processor, int channels, int blocks, int blockSize)
+        {
+            juce::AudioBuffer<float> received (channels, blocks * blockSize);
+            juce::MidiBuffer midi;
+            for (int b = 0; b < blocks; ++b)
+            {
+                auto block = toneBlock (channels, blockSize, b * blockSize);
+                processor.processBlock (block, midi);
+                for (int c = 0; c < channels; ++c)
+                    received.copyFrom (c, b * blockSize, block, c, 0, blockSize);
+            }
+            return received;
+        }
+
+        struct ReadBack
+        {
+            unsigned int channels = 0, bits = 0;
+            juce::int64 frames = 0;
+            double rate = 0.0;
+            juce::AudioBuffer<float> audio;
+        };
+
+        ReadBack readBack (const juce::File& file)
+        {
+            ReadBack result;
+            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+            if (reader == nullptr)
+                return result;
+            result.channels = reader->numChannels;
+            result.bits = reader->bitsPerSample;
+            result.frames = reader->lengthInSamples;
+            result.rate = reader->sampleRate;
+            result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+            reader->read (result.audio.getArrayOfWritePointers(), (int) reader->numChannels, 0, (int) reader->lengthInSamples);
+            return result;
+        }
+
+        juce::Array<juce::File> capturesOnDisk()
+        {
+            return getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*.wav");
+        }
+
+        /** Puts a plain file where the captures folder belongs, so every write fails until it is removed. */
+        juce::File blockCapturesFolder()
+        {
+            const auto blocker = getCapturesFolder();
+            blocker.getParentDirectory().createDirectory();
+            blocker.replaceWithText ("in the way");
+            return blocker;
+        }
+    } // namespace
+
+    using VaultCapture = VaultSandbox;
+
+    TEST_F (VaultCapture, CapacityIsSixtySecondsAtTheHostRate)
+    {
+        struct Case
+        {
+            double rate;
+            int capacity;
+        };
+        for (const auto& c : { Case { 44100.0, 2646008 }, Case { 48000.0, 2880008 }, Case { 96000.0, 5760008 } })
+        {
+            OrvexProcessor processor;
+            EXPECT_EQ (processor.getMaxCaptureSamples(), 0);
+            processor.prepareToPlay (c.rate, 512);
+            EXPECT_EQ (processor.getMaxCaptureSamples(), c.capacity);
+        }
+    }
+
+    TEST_F (VaultCapture, CaptureBeforePreparationRecordsNothing)
+    {
+        OrvexProcessor processor;
+        ASSERT_TRUE (processor.startCapture());
+        processor.prepareToPlay (44100.0, 256);
+        processTone (processor, 2, 4, 256);
+        processor.stopCapture();
+        EXPECT_FALSE (processor.hasPendingCapture());
+        EXPECT_EQ (processor.writePendingCapture(), juce::File());
+        EXPECT_TRUE (capturesOnDisk().isEmpty());
+    }
+
+    TEST_F (VaultCapture, TapRecordsWhatTheHostReceives)
+    {
+        for (const auto channels : { 2, 1 })
+        {
+            OrvexProcessor processor;
+            processor.prepareToPlay (44100.0, 256);
+            ASSERT_TRUE (processor.startCapture());
+            EXPECT_TRUE (processor.isCapturing());
+            EXPECT_FALSE (processor.hasPendingCapture());
+
+            const auto received = processTone (processor, channels, 5, 256);
+            processor.stopCapture();
+            ASSERT_EQ (processor.getCapturedSamples(), 5 * 256);
+            EXPECT_TRUE (processor.hasPendingCapture());
+
+            const auto& recorded = processor.getCaptureBuffer();
+            for (int i = 0; i < 5 * 256; ++i)
+            {
+                ASSERT_EQ (recorded.getSample (0, i), received.getSample (0, i)) << i;
+                ASSERT_EQ (recorded.getSample (1, i), received.getSample (channels > 1 ? 1 : 0, i)) << i;
+            }
+
+            // Blocks after STOP are not recorded.
+            processTone (processor, channels, 2, 256);
+            EXPECT_EQ (processor.getCapturedSamples(), 5 * 256);
+        }
+    }
+
+    TEST_F (VaultCapture, CaptureRestartsAndDiscardsAPendingRecording)
+    {
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, 128);
+        ASSERT_TRUE (processor.startCapture());
+        processTone (processor, 2, 3, 128);
+        ASSERT_TRUE (processor.startCapture()); // while recording: from silence again
+        processTone (processor, 2, 1, 128);
+        EXPECT_EQ (processor.getCapturedSamples(), 128);
+        processor.stopCapture();
+        ASSERT_TRUE (processor.startCapture()); // while pending: discarded
+        EXPECT_EQ (processor.getCapturedSamples(), 0);
+        EXPECT_TRUE (processor.isCapturing());
+    }
+
+    TEST_F (VaultCapture, FullBufferStopsTheRecordingMidBlock)
+    {
+        // The lowest rate the processor accepts keeps the 60-second buffer small.
+        OrvexProcessor processor;
+        processor.prepareToPlay (8000.0, 4096);
+        const auto capacity = processor.getMaxCaptureSamples();
+        ASSERT_EQ (capacity, 480008);
+        ASSERT_TRUE (processor.startCapture());
+
+        const auto blocks = capacity / 4096 + 2;
+        processTone (processor, 2, blocks, 4096);
+        EXPECT_FALSE (processor.isCapturing());
+        EXPECT_TRUE (processor.hasPendingCapture());
+        EXPECT_EQ (processor.getCapturedSamples(), capacity);
+
+        const auto file = processor.writePendingCapture();
+        ASSERT_TRUE (file.existsAsFile());
+        const auto back = readBack (file);
+        EXPECT_EQ (back.frames, capacity);
+        EXPECT_DOUBLE_EQ (back.rate, 8000.0);
+    }
+
+    TEST_F (VaultCapture, WrittenCaptureIsNamedListedAndReadsBackAsTwentyFourBitStereo)
+    {
+        OrvexProcessor processor;
+        processor.prepareToPlay (48000.0, 256);
+        setParameter (processor, "bitDepth", 8.6f);
+        setParameter (processor, "sampleRate", 11025.0f);
+        setParameter (processor, "samplerSpeed", -2.5f);
+        setParameter (processor, "modernPitch", 7.0f);
+
+        ASSERT_TRUE (processor.startCapture());
+        const auto received = processTone (processor, 2, 10, 256);
+        processor.stopCapture();
+
+        const auto file = processor.writePendingCapture();
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (file.getParentDirectory(), folder.getChildFile ("Music/Vell Vault/Captures"));
+        const auto name = file.getFileName();
+        EXPECT_TRUE (name.startsWith ("THARNLY_Capture_")) << name;
+        EXPECT_TRUE (name.endsWith ("_8bit_11025Hz_-3st_7st_" + processor.getInstanceTag() + ".wav")) << name;
+        EXPECT_TRUE (name.substring (16, 33).matchesWildcard ("????-??-??_??????", false)) << name;
+
+        const auto back = readBack (file);
+        EXPECT_EQ (back.channels, 2u);
+        EXPECT_EQ (back.bits, 24u);
+        EXPECT_EQ (back.frames, 2560);
+        EXPECT_DOUBLE_EQ (back.rate, 48000.0);
+        for (int i = 0; i < 2560; i += 97)
+            EXPECT_NEAR (back.audio.getSample (1, i), received.getSample (1, i), 1.0e-6f);
+
+        EXPECT_FALSE (processor.hasPendingCapture());
+        const auto list = processor.getCaptures();
+        ASSERT_FALSE (list.empty());
+        EXPECT_EQ (list.front().file, file);
+        EXPECT_EQ (list.front().name, file.getFileNameWithoutExtension());
+        EXPECT_NEAR (list.front().durationSeconds, 2560.0 / 48000.0, 1.0e-12);
+        EXPECT_FALSE (list.front().hasEdits);
+
+        // Nothing is pending any more: no second file.
+        EXPECT_EQ (processor.writePendingCapture(), juce::File());
+        EXPECT_EQ (capturesOnDisk().size(), 1);
+    }
+
+    TEST_F (VaultCapture, FailedWriteKeepsTheCapturePendingAndLeavesNoFile)
+    {
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        ASSERT_TRUE (processor.startCapture());
+        processTone (processor, 2, 40, 512);
+        processor.stopCapture();
+
+        // The folder cannot be made.
+        auto blocker = blockCapturesFolder();
+        EXPECT_EQ (processor.writePendingCapture(), juce::File());
+        EXPECT_TRUE (processor.hasPendingCapture());
+        ASSERT_TRUE (blocker.deleteFile());
+
+        // The disk fills part way through the file.
+        {
+            const ScopedFileSizeLimit limit (8192);
+            ASSERT_TRUE (limit.isActive());
+            EXPECT_EQ (processor.writePendingCapture(), juce::File());
+        }
+        EXPECT_TRUE (processor.hasPendingCapture());
+        EXPECT_TRUE (capturesOnDisk().isEmpty());
+        EXPECT_TRUE (processor.getCaptures().empty());
+
+        const auto file = processor.writePendingCapture();
+        ASSERT_TRUE (file.existsAsFile());
+        EXPECT_EQ (readBack (file).frames, 40 * 512);
+    }
+
+    TEST_F (VaultCapture, EditorlessTimerWritesTheCaptureIntoTheCapturesFolder)
+    {
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        ASSERT_TRUE (processor.startCapture());
+        EXPECT_TRUE (processor.isCaptureFlushTimerRunning());
+
+        processTone (processor, 2, 8, 512);
+        processor.runCaptureFlushTick(); // still recording: nothing happens
+        EXPECT_TRUE (processor.isCaptureFlushTimerRunning());
+        EXPECT_TRUE (capturesOnDisk().isEmpty());
+
+        processor.stopCapture();
+        processor.runCaptureFlushTick();
+        EXPECT_FALSE (processor.isCaptureFlushTimerRunning());
+        EXPECT_FALSE (processor.hasPendingCapture());
+
+        const auto files = capturesOnDisk();
+        ASSERT_EQ (files.size(), 1);
+        const auto back = readBack (files[0]);
+        EXPECT_EQ (back.channels, 2u);
+        EXPECT_EQ (back.bits, 24u);
+        EXPECT_EQ (back.frames, 8 * 512);
+    }
+
+    TEST_F (VaultCapture, TimerGivesUpAfterFiveFailedAttemptsAndLeavesDrawerWritesAlone)
+    {
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        auto blocker = blockCapturesFolder();
+
+        ASSERT_TRUE (processor.startCapture());
+        processTone (processor, 2, 4, 512);
+        processor.stopCapture();
+
+        for (int attempt = 1; attempt <= 5; ++attempt)
+        {
+            ASSERT_TRUE (processor.isCaptureFlushTimerRunning()) << attempt;
+            processor.runCaptureFlushTick();
+            EXPECT_EQ (processor.getCaptureFlushAttempts(), attempt);
+        }
+        EXPECT_FALSE (processor.isCaptureFlushTimerRunning());
+        EXPECT_TRUE (processor.hasPendingCapture());
+
+        // A new recording starts the timer afresh; with a drawer writing, the timer leaves the capture to it.
+        ASSERT_TRUE (blocker.deleteFile());
+        ASSERT_TRUE (processor.startCapture());
+        EXPECT_EQ (processor.getCaptureFlushAttempts(), 0);
+        processTone (processor, 2, 4, 512);
+        processor.stopCapture();
+        processor.setDrawerWritesCaptures (true);
+        processor.runCaptureFlushTick();
+        EXPECT_TRUE (processor.hasPendingCapture());
+        EXPECT_TRUE (processor.isCaptureFlushTimerRunning());
+        processor.setDrawerWritesCaptures (false);
+        processor.runCaptureFlushTick();
+        EXPECT_FALSE (processor.hasPendingCapture());
+        EXPECT_EQ (capturesOnDisk().size(), 1);
+    }
+
+    TEST_F (VaultCapture, DrawerWriteStepWritesOnStopAndRetriesWithCooldown)
+    {
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        CaptureWriteStep step;
+        auto blocker = blockCapturesFolder();
+
+        ASSERT_TRUE (processor.startCapture());
+        step.captureStarted();
+        processTone (processor, 2, 2, 512);
+        EXPECT_EQ (step.tick (processor), juce::File()); // recording
+        processor.stopCapture();
+
+        // Five failures about three seconds apart, then it waits for a reset or a new recording.
+        int attempts = 0;
+        for (int tick = 0; tick < 5 * CaptureWriteStep::cooldownTicks + 50; ++tick)
+        {
+            const auto failuresBefore = step.writeFailures;
+            step.tick (processor);
+            if (step.writeFailures != failuresBefore)
+            {
+                ++attempts;
+                EXPECT_EQ (step.writeCooldownTicks, attempts < 5 ? CaptureWriteStep::cooldownTicks : 0);
+            }
+        }
+        EXPECT_EQ (attempts, 5);
+        EXPECT_TRUE (processor.hasPendingCapture());
+
+        ASSERT_TRUE (blocker.deleteFile());
+        EXPECT_EQ (step.tick (processor), juce::File());
+        step.resetFailures();
+        const auto written = step.tick (processor);
+        EXPECT_TRUE (written.existsAsFile());
+        EXPECT_EQ (step.writeFailures, 0);
+        EXPECT_FALSE (processor.hasPendingCapture());
+    }
+
+    TEST_F (VaultCapture, RateChangeKeepsTheCaptureAtItsOwnRate)
+    {
+        struct Case
+        {
+            bool stopBeforeRateChange;
+        };
+        for (const auto c : { Case { true }, Case { false } })
+        {
+            OrvexProcessor processor;
+            processor.prepareToPlay (48000.0, 256);
+            ASSERT_TRUE (processor.startCapture());
+            processTone (processor, 2, 6, 256);
+            if (c.stopBeforeRateChange)
+                processor.stopCapture();
+
+            processor.releaseResources();
+            EXPECT_EQ (processor.getCapturedSamples(), 6 * 256);
+            processor.prepareToPlay (44100.0, 256);
+            EXPECT_FALSE (processor.isCapturing());
+            ASSERT_TRUE (processor.hasPendingCapture());
+            EXPECT_DOUBLE_EQ (processor.getCaptureSampleRate(), 48000.0);
+
+            // Blocks at the new rate do not join the recording made at the old one.
+            processTone (processor, 2, 2, 256);
+            const auto file = processor.writePendingCapture();
+            ASSERT_TRUE (file.existsAsFile());
+            const auto back = readBack (file);
+            EXPECT_DOUBLE_EQ (back.rate, 48000.0);
+            EXPECT_EQ (back.frames, 6 * 256);
+            EXPECT_TRUE (file.deleteFile());
+
+            // The next recording is made at the new rate.
+            ASSERT_TRUE (processor.startCapture());
+            EXPECT_DOUBLE_EQ (processor.getCaptureSampleRate(), 44100.0);
+            EXPECT_EQ (processor.getMaxCaptureSamples(), 2646008);
+        }
+    }
+
+    TEST_F (VaultCapture, DestructionWritesAPendingCaptureOnce)
+    {
+        {
+            OrvexProcessor processor;
+            processor.prepareToPlay (44100.0, 512);
+            ASSERT_TRUE (processor.startCapture());
+            processTone (processor, 2, 3, 512);
+            processor.stopCapture();
+        }
+        const auto files = capturesOnDisk();
+        ASSERT_EQ (files.size(), 1);
+        EXPECT_EQ (readBack (files[0]).frames, 3 * 512);
+
+        // Nothing pending, nothing written.
+        {
+            OrvexProcessor processor;
+            processor.prepareToPlay (44100.0, 512);
+        }
+        EXPECT_EQ (capturesOnDisk().size(), 1);
+    }
+
+    TEST_F (VaultCapture, ScanAndSaveThroughTheProcessor)
+    {
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, 512);
+        processor.scanVault(); // no folder yet: the list stays as it is
+        EXPECT_TRUE (processor.getCaptures().empty());
+
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_TRUE (processor.startCapture());
+            processTone (processor, 2, 2 + i, 512);
+            processor.stopCapture();
+            ASSERT_TRUE (processor.writePendingCapture().existsAsFile());
+        }
+
+        auto edits = processor.getCaptures().front();
+        edits.trimStart = 0.2f;
+        edits.fadeOutShape = 3;
+        processor.setCaptureEdits (0, edits);
+        ASSERT_TRUE (processor.saveVaultEdits());
+
+        OrvexProcessor other;
+        other.scanVault();
+        const auto list = other.getCaptures();
+        ASSERT_EQ (list.size(), 2u);
+        const auto edited = std::find_if (list.begin(), list.end(), [&] (const CaptureEntry& e) { return e.file == edits.file; });
+        ASSERT_NE (edited, list.end());
+        EXPECT_TRUE (edited->hasEdits);
+        EXPECT_FLOAT_EQ (edited->trimStart, 0.2f);
+        EXPECT_EQ (edited->fadeOutShape, 3);
+
+        ASSERT_TRUE (other.renameCapture (1, "renamed"));
+        EXPECT_EQ (other.getCapture (1).name, "renamed");
+        EXPECT_TRUE (other.getCapture (1).file.existsAsFile());
+        EXPECT_FALSE (other.renameCapture (5, "nowhere"));
+
+        other.removeCapture (0, true);
+        EXPECT_EQ (other.getCaptures().size(), 1u);
+        EXPECT_EQ (capturesOnDisk().size(), 1);
+        EXPECT_EQ (platform::getTrashFolder().getChildFile ("info").findChildFiles (juce::File::findFiles, false, "*.trashinfo").size(), 1);
+    }
+} // namespace tharnly::testing
+
+namespace tharnly::testing
+{
+    TEST_F (VaultCapture, HandOverHoldsWhileTheAudioThreadRuns)
+    {
+        // The audio thread keeps processing while the message side records, writes, loads and clears;
+        // a second message-side thread (the client's own timer thread on Linux) ticks the processor timer.
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, 256);
+        std::atomic<bool> running { true };
+        constexpr int blockSize = 256;
+
+        std::thread audio ([&]
+                           {
+                               juce::AudioBuffer<float> block (2, blockSize);
+                               juce::MidiBuffer midi;
+                               while (running.load())
+                               {
+                                   for (int c = 0; c < 2; ++c)
+                                       juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.25f, blockSize);
+                                   processor.processBlock (block, midi);
+                               }
+                           });
+        std::thread timer ([&]
+                           {
+                               while (running.load())
+                               {
+                                   processor.runCaptureFlushTick();
+                                   std::this_thread::sleep_for (std::chrono::microseconds (300));
+                               }
+                           });
+
+        juce::AudioBuffer<float> previewSource (2, 5000);
+        previewSource.clear();
+        for (int round = 0; round < 12; ++round)
+        {
+            if (! processor.startCapture())
+                continue;
+            processor.loadPreview (previewSource, 1000 + 300 * round);
+            processor.setPreviewThroughChain (round % 2 == 0);
+            processor.startPreview();
+            std::this_thread::sleep_for (std::chrono::milliseconds (3));
+            processor.stopCapture();
+            processor.writePendingCapture();
+            processor.clearPreview();
+        }
+        running.store (false);
+        audio.join();
+        timer.join();
+
+        processor.writePendingCapture();
+        EXPECT_FALSE (processor.hasPendingCapture());
+        const auto list = processor.getCaptures();
+        EXPECT_EQ ((int) list.size(), capturesOnDisk().size());
+        for (const auto& entry : list)
+        {
+            const auto back = readBack (entry.file);
+            EXPECT_EQ (back.channels, 2u);
+            EXPECT_GT (back.frames, 0);
+            EXPECT_EQ (back.frames % blockSize, 0) << "only whole blocks are appended";
+            EXPECT_NEAR (entry.durationSeconds, (double) back.frames / 44100.0, 1.0e-9);
+        }
+    }
+} // namespace tharnly::testing

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace tharnly::testing
+{
+    /**
+        A fresh folder under the test run's temporary HOME that becomes HOME (and the XDG folders) for one
+        test, so nothing a test does can reach the real user's folders or the filesystem root.
+    */
+    class VaultSandbox : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            const auto* home = std::getenv ("HOME");
+            ASSERT_NE (home, nullptr);
+            const auto outerHome = juce::File (juce::String (juce::CharPointer_UTF8 (home)));
+
+            // Refuse to run against the real home or anything near the root.
+            const auto* account = ::getpwuid (::getuid());
+            const auto realHome = account != nullptr ? juce::String (account->pw_dir) : juce::String();
+            const auto depth = juce::StringArray::fromTokens (outerHome.getFullPathName(), "/", "").size();
+            if (! juce::File::isAbsolutePath (home) || outerHome.getFullPathName() == realHome || depth < 3)
+                GTEST_SKIP() << "HOME is not a temporary folder; run through scripts/test.sh";
+
+            folder = outerHome.getChildFile ("vault-test-" + juce::Uuid().toString());
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+            ASSERT_TRUE (folder.isAChildOf (outerHome));
+
+            remember ("HOME", folder.getFullPathName());
+            remember ("XDG_CONFIG_HOME", folder.getChildFile (".config").getFullPathName());
+            remember ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName());
+            remember ("XDG_MUSIC_DIR", folder.getChildFile ("Music").getFullPathName());
+        }
+
+        void TearDown() override
+        {
+            for (const auto& [name, value] : saved)
+                ::setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+            if (folder != juce::File() && folder.getFullPathName().length() > 8)
+                folder.deleteRecursively();
+        }
+
+        juce::File folder;
+
+    private:
+        void remember (const juce::String& name, const juce::String& value)
+        {
+            const auto* old = std::getenv (name.toRawUTF8());
+            saved.push_back ({ name, old != nullptr ? juce::String (old) : juce::String() });
+            ::setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
+        }
+
+        std::vector<std::pair<juce::String, juce::String>> saved;
+    };
+} // namespace tharnly::testing
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace tharnly::testing
+{
+    /**
+        Lowers this process's file-size limit for a scope, so writes past it fail as on a full disk
+        (the signal that would end the process is ignored meanwhile). ctest runs each test in its own process.
+    */
+    class ScopedFileSizeLimit
+    {
+    public:
+        explicit ScopedFileSizeLimit (rlim_t bytes)
+        {
+            ::getrlimit (RLIMIT_FSIZE, &previous);
+            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+            auto lowered = previous;
+            lowered.rlim_cur = bytes;
+            active = ::setrlimit (RLIMIT_FSIZE, &lowered) == 0;
+        }
+
+        ~ScopedFileSizeLimit()
+        {
+            ::setrlimit (RLIMIT_FSIZE, &previous);
+            std::signal (SIGXFSZ, previousHandler);
+        }
+
+        bool isActive() const noexcept { return active; }
+
+    private:
+        rlimit previous {};
+        void (*previousHandler) (int) = nullptr;
+        bool active = false;
+    };
+} // namespace tharnly::testing
