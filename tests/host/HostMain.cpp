@@ -1,0 +1,44 @@
+#include "HostCommands.h"
+
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+namespace
+{
+    int printed (const tharnly::host::CommandResult& result)
+    {
+        std::cout << result.output;
+        if (result.error.isNotEmpty())
+            std::cerr << result.error << std::endl;
+        return result.exitCode;
+    }
+} // namespace
+
+// `info` and `render` are the command-line tools; anything else runs the hosted tests, so CTest can list them.
+int main (int argc, char** argv)
+{
+    const juce::String mode = argc > 1 ? argv[1] : "";
+
+    if (mode == "info" || mode == "render" || mode == "--help")
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+
+        juce::StringArray arguments;
+        for (int i = 2; i < argc; ++i)
+            arguments.add (juce::String::fromUTF8 (argv[i]));
+
+        if (mode == "info")
+            return printed (tharnly::host::runInfo (arguments));
+        if (mode == "render")
+            return printed (tharnly::host::runRender (arguments));
+
+        std::cout << tharnly::host::usageText();
+        return 0;
+    }
+
+    ::testing::InitGoogleTest (&argc, argv);
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
+}

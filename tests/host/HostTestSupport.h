@@ -1,0 +1,87 @@
+#pragma once
+
+#include "HostedPlugin.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace tharnly::host::testing
+{
+    /** A fresh hosted instance from the bundle this build made; the test fails when it cannot be loaded. */
+    inline std::unique_ptr<juce::AudioPluginInstance> loadBuilt (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        juce::String error;
+        auto hosted = loadPlugin (builtBundle(), sampleRate, blockSize, error);
+        if (hosted == nullptr)
+            ADD_FAILURE() << "Cannot load " << builtBundle().getFullPathName() << ": " << error;
+        return hosted;
+    }
+
+    /** A stereo sine at the given level. */
+    inline juce::AudioBuffer<float> sine (int numSamples, double sampleRate, double frequency, float level)
+    {
+        juce::AudioBuffer<float> audio (2, numSamples);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto value = level * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate);
+            audio.setSample (0, i, value);
+            audio.setSample (1, i, value);
+        }
+        return audio;
+    }
+
+    /** A folder of the test's own under HOME (which the test script points at a temporary folder). */
+    inline juce::File freshTestFolder (const juce::String& name)
+    {
+        auto folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                          .getChildFile ("tharnly-host-tests")
+                          .getChildFile (name + "-" + juce::Uuid().toString()); // unique across parallel test processes
+        folder.createDirectory();
+        return folder;
+    }
+
+    inline bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+    {
+        file.deleteFile();
+        auto stream = file.createOutputStream();
+        if (stream == nullptr)
+            return false;
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), 32, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();
+        return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    struct WavContents
+    {
+        juce::AudioBuffer<float> audio;
+        double sampleRate = 0.0;
+    };
+
+    inline std::optional<WavContents> readWav (const juce::File& file)
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        if (reader == nullptr)
+            return std::nullopt;
+        WavContents contents;
+        contents.sampleRate = reader->sampleRate;
+        contents.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&contents.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+        return contents;
+    }
+
+    /** Largest difference between two buffers of the same shape (infinity when the shapes differ). */
+    inline float largestDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+    {
+        if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+            return std::numeric_limits<float>::infinity();
+        float largest = 0.0f;
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = 0; i < a.getNumSamples(); ++i)
+                largest = juce::jmax (largest, std::abs (a.getSample (channel, i) - b.getSample (channel, i)));
+        return largest;
+    }
+} // namespace tharnly::host::testing

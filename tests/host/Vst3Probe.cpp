@@ -1,0 +1,231 @@
+#include "Vst3Probe.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <dlfcn.h>
+
+namespace tharnly::host
+{
+    namespace
+    {
+        using GetFactoryFunction = Steinberg::IPluginFactory* (*) ();
+        using ModuleEntryFunction = bool (*) (void*);
+        using ModuleExitFunction = bool (*) ();
+
+        juce::String fromString128 (const Steinberg::Vst::String128 text)
+        {
+            return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
+        }
+
+        template <size_t size>
+        juce::String fromFixedText (const Steinberg::char8 (&text)[size])
+        {
+            return juce::String::fromUTF8 (text, (int) strnlen (text, size));
+        }
+
+        juce::String classIdText (const Steinberg::TUID& cid)
+        {
+            return juce::String::toHexString (cid, (int) sizeof (Steinberg::TUID), 0).toUpperCase();
+        }
+
+        /** Releases a COM-style interface when it goes out of scope. */
+        template <typename Interface>
+        struct Released
+        {
+            Interface* object = nullptr;
+            ~Released()
+            {
+                if (object != nullptr)
+                    object->release();
+            }
+        };
+
+        void readFactory (Steinberg::IPluginFactory& factory, ModuleProbe& probe)
+        {
+            Steinberg::PFactoryInfo info;
+            if (factory.getFactoryInfo (&info) != Steinberg::kResultOk)
+            {
+                probe.error = "getFactoryInfo failed";
+                return;
+            }
+
+            probe.vendor = fromFixedText (info.vendor);
+            probe.url = fromFixedText (info.url);
+            probe.email = fromFixedText (info.email);
+            probe.factoryFlags = info.flags;
+
+            Released<Steinberg::IPluginFactory2> factory2;
+            void* queried = nullptr;
+            if (factory.queryInterface (Steinberg::IPluginFactory2_iid, &queried) == Steinberg::kResultOk)
+                factory2.object = static_cast<Steinberg::IPluginFactory2*> (queried);
+
+            for (Steinberg::int32 index = 0; index < factory.countClasses(); ++index)
+            {
+                FactoryClass entry;
+                Steinberg::PClassInfo2 info2;
+
+                if (factory2.object != nullptr && factory2.object->getClassInfo2 (index, &info2) == Steinberg::kResultOk)
+                {
+                    entry.category = fromFixedText (info2.category);
+                    entry.name = fromFixedText (info2.name);
+                    entry.subCategories = fromFixedText (info2.subCategories);
+                    entry.vendor = fromFixedText (info2.vendor);
+                    entry.version = fromFixedText (info2.version);
+                    entry.sdkVersion = fromFixedText (info2.sdkVersion);
+                    entry.cardinality = info2.cardinality;
+                    entry.classFlags = info2.classFlags;
+                    entry.classId = classIdText (info2.cid);
+                }
+                else
+                {
+                    Steinberg::PClassInfo classInfo;
+                    if (factory.getClassInfo (index, &classInfo) != Steinberg::kResultOk)
+                        continue;
+                    entry.category = fromFixedText (classInfo.category);
+                    entry.name = fromFixedText (classInfo.name);
+                    entry.cardinality = classInfo.cardinality;
+                    entry.classId = classIdText (classInfo.cid);
+                }
+
+                probe.classes.push_back (entry);
+            }
+        }
+    } // namespace
+
+    juce::File moduleBinaryOf (const juce::File& bundle)
+    {
+        const auto contents = bundle.getChildFile ("Contents");
+        for (const auto& folder : contents.findChildFiles (juce::File::findDirectories, false, "*-linux"))
+        {
+            const auto binary = folder.getChildFile (bundle.getFileNameWithoutExtension() + ".so");
+            if (binary.existsAsFile())
+                return binary;
+        }
+        return {};
+    }
+
+    ModuleProbe probeModule (const juce::File& bundle)
+    {
+        ModuleProbe probe;
+        probe.binary = moduleBinaryOf (bundle);
+        if (probe.binary == juce::File())
+        {
+            probe.error = "No module binary in " + bundle.getFullPathName();
+            return probe;
+        }
+
+        auto* handle = dlopen (probe.binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+        {
+            probe.error = "dlopen failed: " + juce::String::fromUTF8 (dlerror());
+            return probe;
+        }
+
+        const auto symbol = [handle] (const char* name) { return dlsym (handle, name); };
+        probe.exportsGetPluginFactory = symbol ("GetPluginFactory") != nullptr;
+        probe.exportsModuleEntry = symbol ("ModuleEntry") != nullptr;
+        probe.exportsModuleExit = symbol ("ModuleExit") != nullptr;
+        probe.exportsInitDll = symbol ("InitDll") != nullptr;
+        probe.exportsExitDll = symbol ("ExitDll") != nullptr;
+
+        if (probe.exportsGetPluginFactory && probe.exportsModuleEntry && probe.exportsModuleExit)
+        {
+            // dlsym hands out data pointers; the module's entry points are functions.
+            const auto moduleEntry = reinterpret_cast<ModuleEntryFunction> (symbol ("ModuleEntry"));
+            const auto moduleExit = reinterpret_cast<ModuleExitFunction> (symbol ("ModuleExit"));
+            const auto getFactory = reinterpret_cast<GetFactoryFunction> (symbol ("GetPluginFactory"));
+
+            probe.moduleEntrySucceeded = moduleEntry (handle);
+            if (probe.moduleEntrySucceeded)
+            {
+                Released<Steinberg::IPluginFactory> factory { getFactory() };
+                if (factory.object != nullptr)
+                    readFactory (*factory.object, probe);
+                else
+                    probe.error = "GetPluginFactory returned no factory";
+            }
+            else
+            {
+                probe.error = "ModuleEntry failed";
+            }
+
+            // The factory is released before the module is told to shut down.
+            if (probe.moduleEntrySucceeded)
+                moduleExit();
+        }
+        else
+        {
+            probe.error = "The module lacks a Linux VST3 entry point";
+        }
+
+        dlclose (handle);
+        return probe;
+    }
+
+    namespace
+    {
+        /** An interface of the hosted component (released by the caller's Released), or nullptr. */
+        void* queryComponent (juce::AudioPluginInstance& hosted, const Steinberg::TUID interfaceId)
+        {
+            struct ComponentVisitor : juce::ExtensionsVisitor
+            {
+                void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+                Steinberg::Vst::IComponent* component = nullptr;
+            };
+
+            ComponentVisitor visitor;
+            hosted.getExtensions (visitor);
+            if (visitor.component == nullptr)
+                return nullptr;
+
+            void* queried = nullptr;
+            if (visitor.component->queryInterface (interfaceId, &queried) != Steinberg::kResultOk)
+                return nullptr;
+            return queried;
+        }
+    } // namespace
+
+    std::optional<ProcessorTiming> queryProcessorTiming (juce::AudioPluginInstance& hosted)
+    {
+        Released<Steinberg::Vst::IAudioProcessor> processor {
+            static_cast<Steinberg::Vst::IAudioProcessor*> (queryComponent (hosted, Steinberg::Vst::IAudioProcessor_iid))
+        };
+        if (processor.object == nullptr)
+            return std::nullopt;
+
+        ProcessorTiming timing;
+        timing.latencySamples = processor.object->getLatencySamples();
+        timing.tailSamples = processor.object->getTailSamples();
+        return timing;
+    }
+
+    std::optional<ServedUnits> queryUnits (juce::AudioPluginInstance& hosted)
+    {
+        Released<Steinberg::Vst::IUnitInfo> units {
+            static_cast<Steinberg::Vst::IUnitInfo*> (queryComponent (hosted, Steinberg::Vst::IUnitInfo_iid))
+        };
+        if (units.object == nullptr)
+            return std::nullopt;
+
+        ServedUnits served;
+        served.unitCount = units.object->getUnitCount();
+        served.programListCount = units.object->getProgramListCount();
+
+        Steinberg::Vst::ProgramListInfo list {};
+        if (served.programListCount > 0 && units.object->getProgramListInfo (0, list) == Steinberg::kResultOk)
+        {
+            served.programListName = fromString128 (list.name);
+            served.programCount = list.programCount;
+            for (Steinberg::int32 index = 0; index < list.programCount; ++index)
+            {
+                Steinberg::Vst::String128 name {};
+                if (units.object->getProgramName (list.id, index, name) == Steinberg::kResultOk)
+                    served.programNames.add (fromString128 (name));
+            }
+        }
+        return served;
+    }
+} // namespace tharnly::host
