@@ -66,6 +66,9 @@ namespace tharnly
 
         void getStateInformation (juce::MemoryBlock& destData) override;
         void setStateInformation (const void* data, int sizeInBytes) override;
+        /** Loads a state block as setStateInformation does; false when the block was refused whole,
+            in which case nothing changed. */
+        bool loadStateBlock (const void* data, int sizeInBytes);
 
         bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 

@@ -517,30 +517,35 @@ namespace tharnly
 
     void OrvexProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
+        loadStateBlock (data, sizeInBytes);
+    }
+
+    bool OrvexProcessor::loadStateBlock (const void* data, int sizeInBytes)
+    {
         // A state block comes from a project file: refuse anything that cannot be ours before parsing.
         if (data == nullptr || sizeInBytes <= stateHeaderBytes || sizeInBytes > maxStateBytes)
-            return;
+            return false;
 
         const auto* bytes = static_cast<const char*> (data);
         if (juce::ByteOrder::littleEndianInt (bytes) != stateBlockMagic)
-            return;
+            return false;
 
         const auto declaredLength = (int) juce::ByteOrder::littleEndianInt (bytes + 4);
         if (declaredLength <= 0)
-            return;
+            return false;
 
         const auto textLength = juce::jmin (declaredLength, sizeInBytes - stateHeaderBytes);
         const auto* textStart = bytes + stateHeaderBytes;
         if (! juce::CharPointer_UTF8::isValidString (textStart, textLength))
-            return;
+            return false;
 
         const auto text = juce::String::fromUTF8 (textStart, textLength);
         if (! isPlainStateText (text))
-            return;
+            return false;
 
         const auto loaded = juce::parseXML (text);
         if (loaded == nullptr || ! loaded->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
-            return;
+            return false;
 
         const auto version = loaded->hasAttribute (stateVersionAttribute)
                                ? parseLeadingInteger (loaded->getStringAttribute (stateVersionAttribute))
@@ -563,6 +568,7 @@ namespace tharnly
 
         // The tree keeps our own type whatever case the stored root was written in.
         apvts.replaceState (createTree (copy, apvts.state.getType()));
+        return true;
     }
 
 } // namespace tharnly
