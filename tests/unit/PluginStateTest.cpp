@@ -243,7 +243,7 @@ TEST (PluginState, RefusedBlocksChangeNothing)
         editAwayFromDefaults (processor);
         const auto before = saveState (processor);
 
-        loadState (processor, block);
+        EXPECT_FALSE (processor.loadStateBlock (block.getData(), (int) block.getSize())) << what;
 
         EXPECT_EQ (saveState (processor), before) << what;
         EXPECT_EQ (processor.getCurrentProgram(), 3) << what;
@@ -256,7 +256,8 @@ TEST (PluginState, RefusedBlocksChangeNothing)
 
     // The same processor still takes the valid state.
     OrvexProcessor processor;
-    loadXml (processor, valid);
+    const auto validBlock = makeStateBlock (valid);
+    EXPECT_TRUE (processor.loadStateBlock (validBlock.getData(), (int) validBlock.getSize()));
     EXPECT_FLOAT_EQ (valueOf (processor, "bitDepth"), 9.0f);
     EXPECT_EQ (processor.getCurrentProgram(), 7);
 }
