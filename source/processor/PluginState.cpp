@@ -257,6 +257,62 @@ namespace tharnly
             }
         }
 
+        /** Well-formed UTF-8 up to the first zero byte: no overlong forms, surrogates, code points
+            beyond U+10FFFF or cut-off sequences. The framework's own check lets overlong forms
+            through, and its strings then read them differently from one save and load to the next. */
+        bool isStrictUtf8 (const char* text, int length) noexcept
+        {
+            const auto* p = reinterpret_cast<const unsigned char*> (text);
+            const auto* end = p + length;
+
+            while (p < end && *p != 0)
+            {
+                const auto lead = (juce::uint32) *p++;
+                if (lead < 0x80u)
+                    continue;
+
+                int extra = 0;
+                juce::uint32 code = 0, smallest = 0;
+                if ((lead & 0xe0u) == 0xc0u)
+                {
+                    extra = 1;
+                    code = lead & 0x1fu;
+                    smallest = 0x80u;
+                }
+                else if ((lead & 0xf0u) == 0xe0u)
+                {
+                    extra = 2;
+                    code = lead & 0x0fu;
+                    smallest = 0x800u;
+                }
+                else if ((lead & 0xf8u) == 0xf0u)
+                {
+                    extra = 3;
+                    code = lead & 0x07u;
+                    smallest = 0x10000u;
+                }
+                else
+                {
+                    return false;
+                }
+
+                if (end - p < extra)
+                    return false;
+                for (int i = 0; i < extra; ++i)
+                {
+                    const auto next = (juce::uint32) *p++;
+                    if ((next & 0xc0u) != 0x80u)
+                        return false;
+                    code = (code << 6) | (next & 0x3fu);
+                }
+
+                constexpr juce::uint32 lastCodePoint = 0x10ffffu, firstSurrogate = 0xd800u, lastSurrogate = 0xdfffu;
+                if (code < smallest || code > lastCodePoint || (code >= firstSurrogate && code <= lastSurrogate))
+                    return false;
+            }
+            return true;
+        }
+
         //==============================================================================
         /** A decimal number with optional sign, fraction and exponent; anything else, or a value
             too large for a double, is not a number. */
@@ -536,7 +592,7 @@ namespace tharnly
 
         const auto textLength = juce::jmin (declaredLength, sizeInBytes - stateHeaderBytes);
         const auto* textStart = bytes + stateHeaderBytes;
-        if (! juce::CharPointer_UTF8::isValidString (textStart, textLength))
+        if (! isStrictUtf8 (textStart, textLength))
             return false;
 
         const auto text = juce::String::fromUTF8 (textStart, textLength);

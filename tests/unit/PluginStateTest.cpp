@@ -229,6 +229,10 @@ TEST (PluginState, RefusedBlocksChangeNothing)
         { "unterminated", makeStateBlock (R"(<PARAMETERS currentPreset="7"><PARAM id="bitDepth" value="9.0"/>)") },
         { "wrong root", makeStateBlock (R"(<STATE currentPreset="7"><PARAM id="bitDepth" value="9.0"/></STATE>)") },
         { "invalid UTF-8", makeStateBlock ("<PARAMETERS currentPreset=\"7\" x=\"\xff\xfe\"/>") },
+        // Overlong forms pass the framework's own check, then change from one save and load to the next.
+        { "overlong UTF-8", makeStateBlock ("<PARAMETERS currentPreset=\"7\"><\xc1\xad""A/></PARAMETERS>") },
+        { "UTF-8 surrogate", makeStateBlock ("<PARAMETERS currentPreset=\"7\" x=\"\xed\xa0\x80\"/>") },
+        { "cut-off UTF-8", makeStateBlock ("<PARAMETERS currentPreset=\"7\" x=\"\xe2\x82\"/>") },
         { "over 1 MB", makeStateBlock (oversized) },
         { "one level too deep", makeStateBlock (R"(<PARAMETERS currentPreset="7"><PARAM id="bitDepth" value="9.0"><X/></PARAM></PARAMETERS>)") },
         { "deeply nested", makeStateBlock (nestedDeep) },
