@@ -188,6 +188,19 @@ namespace
             }));
         }
 
+        {
+            // Small states give the mutations a better chance at the structure around the values.
+            juce::XmlElement minimal ("PARAMETERS");
+            minimal.setAttribute ("currentPreset", 3);
+            minimal.setAttribute ("stateVersion", 2);
+            auto* child = minimal.createNewChildElement ("PARAM");
+            child->setAttribute ("id", "bitDepth");
+            child->setAttribute ("value", 5.0);
+            juce::MemoryBlock block;
+            juce::AudioProcessor::copyXmlToBinary (minimal, block);
+            seeds.emplace_back ("minimal.state", block);
+        }
+
         for (const auto& [name, block] : seeds)
             if (! writeFile (folder.getChildFile (name), block.getData(), block.getSize()))
                 fail (juce::String ("cannot write ") + name);
