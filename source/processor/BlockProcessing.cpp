@@ -103,7 +103,7 @@ namespace tharnly
     }
 
     //==============================================================================
-    void OrvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    void OrvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) THARNLY_NONBLOCKING
     {
         juce::ScopedNoDenormals noDenormals;
         skipNextProgramChange.store (false);

@@ -2,6 +2,7 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/Parameters.h"
+#include "processor/RealtimeSafety.h"
 #include "processor/dsp/AliasFilter.h"
 #include "processor/dsp/BitQuantiser.h"
 #include "processor/dsp/CutFilterPair.h"
@@ -43,8 +44,8 @@ namespace tharnly
 
         void prepareToPlay (double sampleRate, int samplesPerBlock) override;
         void releaseResources() override;
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-        void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) THARNLY_NONBLOCKING override;
+        void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) THARNLY_NONBLOCKING override;
         using juce::AudioProcessor::processBlock;
         using juce::AudioProcessor::processBlockBypassed;
 

@@ -32,7 +32,9 @@ namespace tharnly
 
         currentSampleRate = fs;
 
-        dryBuffer.setSize (2, juce::jmax (2 * maximumBlock + 64, blockCapacityFloor), false, false, true);
+        // Every per-block buffer gets the same room: twice the announced maximum plus 64, at least the floor.
+        const auto blockCapacity = juce::jmax (2 * maximumBlock + 64, blockCapacityFloor);
+        dryBuffer.setSize (2, blockCapacity, false, false, true);
         dryBuffer.clear();
 
         speedReader.prepare (fs);
@@ -50,7 +52,7 @@ namespace tharnly
         outputGuard.prepare (fs, 2);
 
         initSmoother (transportFade, fs, parameterRampSeconds, 1.0f);
-        transportFadeGains.assign ((size_t) juce::jmax (maximumBlock, blockCapacityFloor), 1.0f);
+        transportFadeGains.assign ((size_t) blockCapacity, 1.0f);
         transportFadeSteady = true;
 
         const auto noiseSidechain = isSwitchOn (readParameter (gateNoiseSCParam, ParameterDefaults::gateNoiseSC));
@@ -139,7 +141,7 @@ namespace tharnly
         bypassWriteIndex = position;
     }
 
-    void OrvexProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    void OrvexProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) THARNLY_NONBLOCKING
     {
         juce::ScopedNoDenormals noDenormals;
 

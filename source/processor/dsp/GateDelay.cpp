@@ -80,6 +80,8 @@ namespace tharnly
         crossfadeLength = std::max ((int) (crossfadeSeconds * sampleRate), 1);
         for (auto& line : lines)
             line.assign ((size_t) lineLength, 0.0f);
+        // The fresh lines are silent: a clear still running on the old, longer lines would run past these.
+        clearCursor = { -1, -1 };
         updateBlock();
         reset();
     }
@@ -141,8 +143,11 @@ namespace tharnly
     {
         for (size_t k = 0; k < 2; ++k)
         {
-            if (clearCursor[k] < 0 || lines[k].empty())
+            if (clearCursor[k] < 0 || clearCursor[k] >= lineLength || lines[k].size() != (size_t) lineLength)
+            {
+                clearCursor[k] = -1;
                 continue;
+            }
             const auto end = std::min (lineLength, clearCursor[k] + clearChunk);
             std::fill (lines[k].begin() + clearCursor[k], lines[k].begin() + end, 0.0f);
             clearCursor[k] = end >= lineLength ? -1 : end;
