@@ -348,6 +348,7 @@ TEST_F (EchoFixture, PreparedAtALowerRateMidClearItStartsSilentWithNoClearPendin
 {
     // At 176.4 kHz the lines are four times longer than at 44.1 kHz; the background clear is left past
     // where the shorter lines end, then the host re-prepares at 44.1 kHz.
+    echo.timeMs = 100.0f;
     echo.prepare (4.0 * fs);
     auto burst = impulses (22050, 0.0f, 0.0f);
     for (size_t i = 0; i < 441; ++i)
