@@ -26,10 +26,13 @@ fi
 # Only the realtime test binary and the library it links are built; the rest of the tree stays unbuilt.
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-    -DCMAKE_C_COMPILER="clang-$clang_version" -DCMAKE_CXX_COMPILER="clang++-$clang_version" \
-    -DTHARNLY_REALTIME_TESTS=ON
-cmake --build "$build_dir" --parallel "$jobs" --target tharnly_realtime_tests
+if ! cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+        -DCMAKE_C_COMPILER="clang-$clang_version" -DCMAKE_CXX_COMPILER="clang++-$clang_version" \
+        -DTHARNLY_REALTIME_TESTS=ON \
+    || ! cmake --build "$build_dir" --parallel "$jobs" --target tharnly_realtime_tests; then
+    echo "0 passed, 1 failed (the RealtimeSanitizer build failed)"
+    exit 1
+fi
 
 sandbox="$(mktemp -d)"
 trap 'rm -rf "$sandbox"' EXIT
