@@ -423,13 +423,23 @@ namespace tharnly
         auto& v = sampleValues;
 
         const auto reducedRateSetting = sampleRateSmoother.getNextValue();
-        v.driveGain = decibelsToGain (driveSmoother.getNextValue());
+        // Gains follow their settings only while the smoothers move.
+        if (const auto driveDb = driveSmoother.getNextValue(); driveDb != v.driveDb)
+        {
+            v.driveDb = driveDb;
+            v.driveGain = decibelsToGain (driveDb);
+        }
         v.crunch = crunchSmoother.getNextValue();
+        v.crunchShape.set (v.crunch);
         const auto lowPass = lpfSmoother.getNextValue();
         const auto highPass = hpfSmoother.getNextValue();
         const auto tone = toneSmoother.getNextValue();
         v.mix = mixSmoother.getNextValue();
-        v.outputGain = decibelsToGain (outputSmoother.getNextValue());
+        if (const auto outputDb = outputSmoother.getNextValue(); outputDb != v.outputDb)
+        {
+            v.outputDb = outputDb;
+            v.outputGain = decibelsToGain (outputDb);
+        }
         v.noiseLevel = noiseSmoother.getNextValue();
         v.gateBlend = gateBlendSmoother.getNextValue();
 
@@ -501,7 +511,7 @@ namespace tharnly
         if (modelFilterAt (0))
             x = guardSample (modelFilter.processSample (channel, x), faults);
 
-        x = guardSample (driveAndCrunch (x, v.driveGain, v.crunch), faults);
+        x = guardSample (driveAndCrunch (x, v.driveGain, v.crunchShape), faults);
         x = guardSample (speedReader.processSample (channel, x, v.speedRatio), faults);
         x = guardSample (pitchShifter.processSample (channel, x, v.pitchRatio), faults);
         x = guardSample (qualityShaper.processSample (channel, x), faults);

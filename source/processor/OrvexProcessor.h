@@ -6,6 +6,7 @@
 #include "processor/dsp/BitQuantiser.h"
 #include "processor/dsp/CutFilterPair.h"
 #include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/DriveAndCrunch.h"
 #include "processor/dsp/FaultGuard.h"
 #include "processor/dsp/GainMatch.h"
 #include "processor/dsp/GateProcessor.h"
@@ -283,7 +284,11 @@ namespace tharnly
         {
             float driveGain = 1.0f;
             float crunch = 0.2f;
+            CrunchShape crunchShape;
             float outputGain = 1.0f;
+            // The decibel settings the gains were last computed from; NaN so the first sample computes.
+            float driveDb = std::numeric_limits<float>::quiet_NaN();
+            float outputDb = std::numeric_limits<float>::quiet_NaN();
             float speedRatio = 1.0f;
             float pitchRatio = 1.0f;
             float reducedRate = 26040.0f;
