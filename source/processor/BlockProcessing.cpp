@@ -452,6 +452,11 @@ namespace tharnly
         pitchShifter.advancePhase (v.pitchRatio);
 
         v.reducedRate = reducedRateFor (reducedRateSetting, v.speedRatio, block.samplerLink);
+        if (v.reducedRate != v.holdPeriodRate)
+        {
+            v.holdPeriodRate = v.reducedRate;
+            v.holdPeriod = RateReducer::periodFor (v.reducedRate, currentSampleRate);
+        }
 
         if (sampleIndex % controlInterval == 0)
         {
@@ -503,7 +508,7 @@ namespace tharnly
         const auto c = (size_t) channel;
         const auto modelFilterAt = [this] (int position) { return block.filterEnabled && block.filterPosition == position; };
 
-        rateReducers[c].setReducedRate (v.reducedRate);
+        rateReducers[c].setPeriod (v.holdPeriod);
 
         auto x = guardSample (samples[sampleIndex], faults);
         const auto inputTap = x;

@@ -28,6 +28,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace tharnly
@@ -292,6 +293,9 @@ namespace tharnly
             float speedRatio = 1.0f;
             float pitchRatio = 1.0f;
             float reducedRate = 26040.0f;
+            // The converter's hold period and the clock it was computed from (NaN: not yet).
+            float holdPeriod = 1.0f;
+            float holdPeriodRate = std::numeric_limits<float>::quiet_NaN();
             float mix = 1.0f;
             float noiseLevel = 0.0f;
             float noiseFade = 1.0f;

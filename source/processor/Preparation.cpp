@@ -31,6 +31,8 @@ namespace tharnly
         const auto maximumBlock = juce::jmax (samplesPerBlock, 0);
 
         currentSampleRate = fs;
+        // The converter's hold period depends on the host rate.
+        sampleValues.holdPeriodRate = std::numeric_limits<float>::quiet_NaN();
 
         dryBuffer.setSize (2, juce::jmax (2 * maximumBlock + 64, blockCapacityFloor), false, false, true);
         dryBuffer.clear();
