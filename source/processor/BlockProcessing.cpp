@@ -443,10 +443,6 @@ namespace tharnly
         v.noiseLevel = noiseSmoother.getNextValue();
         v.gateBlend = gateBlendSmoother.getNextValue();
 
-        // Lowest and highest cutoff of the tone-tilted low-pass.
-        constexpr float lowestToneCutoff = 300.0f, highestToneCutoff = 20000.0f;
-        const auto effectiveLowPass = juce::jlimit (lowestToneCutoff, highestToneCutoff, lowPass * std::exp2 (2.0f * tone));
-
         v.speedRatio = sanitiseRatio (speedReader.ratioSmoother.getNextValue());
         v.pitchRatio = sanitiseRatio (pitchShifter.ratioSmoother.getNextValue());
         pitchShifter.advancePhase (v.pitchRatio);
@@ -460,6 +456,10 @@ namespace tharnly
 
         if (sampleIndex % controlInterval == 0)
         {
+            // Lowest and highest cutoff of the tone-tilted low-pass; only the control points read it.
+            constexpr float lowestToneCutoff = 300.0f, highestToneCutoff = 20000.0f;
+            const auto effectiveLowPass = juce::jlimit (lowestToneCutoff, highestToneCutoff, lowPass * std::exp2 (2.0f * tone));
+
             // The drift tone swings the lowpass by up to this many octaves with the wow.
             constexpr float driftToneOctaves = 0.35f;
             auto wanderingLowPass = effectiveLowPass;
