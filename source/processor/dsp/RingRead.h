@@ -19,7 +19,13 @@ namespace tharnly
         const auto size = (Position) length;
         if (! std::isfinite (position))
             return Position (0);
-        if (position >= size || position < Position (0))
+        // One length out on either side (the usual case) wraps without fmod: for those positions fmod
+        // returns the position itself or exactly the position minus the length, so the result is the same.
+        if (position < Position (0) && position > -size)
+            position += size;
+        else if (position >= size && position < size + size)
+            position -= size;
+        else if (position >= size || position < Position (0))
             position = std::fmod (position, size);
         while (position < Position (0))
             position += size;
