@@ -57,8 +57,10 @@ namespace
 
     void driveAndCrunchStage (benchmark::State& state)
     {
-        const auto crunch = (float) state.range (0) * 0.01f;
-        runStage (state, [crunch] (float l, float r) { return tharnly::driveAndCrunch (l, 1.4f, crunch) + tharnly::driveAndCrunch (r, 1.4f, crunch); });
+        // As in the processor: the crunch curve is set when the amount moves, not per sample.
+        tharnly::CrunchShape shape;
+        shape.set ((float) state.range (0) * 0.01f);
+        runStage (state, [&shape] (float l, float r) { return tharnly::driveAndCrunch (l, 1.4f, shape) + tharnly::driveAndCrunch (r, 1.4f, shape); });
     }
 
     /** Speed reader at a ratio given in hundredths, Smooth quality, stutter when the second argument is 1. */
