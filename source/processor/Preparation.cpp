@@ -31,6 +31,8 @@ namespace tharnly
         const auto maximumBlock = juce::jmax (samplesPerBlock, 0);
 
         currentSampleRate = fs;
+        // The converter's hold period depends on the host rate.
+        sampleValues.holdPeriodRate = std::numeric_limits<float>::quiet_NaN();
 
         // Every per-block buffer gets the same room: twice the announced maximum plus 64, at least the floor.
         const auto blockCapacity = juce::jmax (2 * maximumBlock + 64, blockCapacityFloor);
