@@ -10,6 +10,10 @@ namespace tharnly
         /** Room kept for hosts that send longer blocks than they announced, so the audio thread never grows buffers. */
         constexpr int blockCapacityFloor = 8192;
 
+        /** Largest block size taken from a host at face value (about 11 s at 192 kHz); larger claims are
+            clamped so the room computed from them cannot overflow. */
+        constexpr int largestAnnouncedBlock = 1 << 21;
+
         /** Ramp of every parameter smoother and of the transport fade. */
         constexpr double parameterRampSeconds = 0.02;
 
@@ -28,7 +32,7 @@ namespace tharnly
         }
 
         const auto fs = sampleRate;
-        const auto maximumBlock = juce::jmax (samplesPerBlock, 0);
+        const auto maximumBlock = juce::jlimit (0, largestAnnouncedBlock, samplesPerBlock);
 
         currentSampleRate = fs;
         // The converter's hold period depends on the host rate.
