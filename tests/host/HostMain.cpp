@@ -1,3 +1,4 @@
+#include "AssertionFailureLogger.h"
 #include "HostCommands.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,11 @@ int main (int argc, char** argv)
     }
 
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    tharnly::testing::AssertionFailureLogger assertions;
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    return assertions.getFailures() > 0 ? 1 : result;
 }
