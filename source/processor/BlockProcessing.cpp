@@ -73,7 +73,7 @@ namespace tharnly
         stereoWidener.reset();
         outputGuard.reset();
 
-        if (dryDelay.hasBeenCleared() == false)
+        if (! dryDelay.hasBeenCleared())
             dryDelay.clear();
         dryWriteIndex = 0;
     }

@@ -157,3 +157,63 @@ TEST (ProcessorGateEcho, GateClosesAQuietInputAndPublishesItsMeters)
         }
     }
 }
+
+// With a sidechain on, the gate stops acting on the signal; the noise sidechain makes it open and close
+// the noise bed instead. The noise tap lets the gate hear the bed itself.
+TEST (ProcessorGateEcho, SidechainsMoveTheGateOntoTheNoiseBed)
+{
+    struct Case
+    {
+        const char* name;
+        bool gateOn;
+        float noiseSidechain, jitterSidechain, source;
+        float lowestRatio, highestRatio; // noise left in the silent part, against the gate switched off
+    };
+    const Case cases[] = {
+        { "gate off", false, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f },
+        { "gate on the signal", true, 0.0f, 0.0f, 0.0f, 0.0f, 0.01f },
+        { "noise sidechain", true, 1.0f, 0.0f, 0.0f, 0.0f, 0.01f },
+        { "jitter sidechain only", true, 0.0f, 1.0f, 0.0f, 0.99f, 1.01f },
+        { "noise tap keeps the gate open", true, 1.0f, 0.0f, 4.0f, 0.99f, 1.01f },
+    };
+
+    // Half a second of a -20 dBFS tone opens the gate, then silence lets it close.
+    std::vector<float> input ((size_t) (2 * fs), 0.0f);
+    for (size_t i = 0; i < (size_t) (fs / 2); ++i)
+        input[i] = 0.1f * std::sin (6.2831853f * 1000.0f * (float) i / (float) fs);
+
+    double referenceRms = 0.0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        OrvexProcessor processor;
+        steadyChain (processor);
+        setParameter (processor, "noise", 100.0f);
+        setParameter (processor, "noiseType", 0.0f);
+        setParameter (processor, "gateEnable", c.gateOn ? 1.0f : 0.0f);
+        setParameter (processor, "gateThreshold", -40.0f);
+        setParameter (processor, "gateNoiseSC", c.noiseSidechain);
+        setParameter (processor, "gateJitterSC", c.jitterSidechain);
+        setParameter (processor, "gateDetectorSource", c.source);
+        processor.prepareToPlay (fs, blockSize);
+
+        const auto y = process (processor, input);
+        double sum = 0.0;
+        const auto from = y.size() - (size_t) (fs / 2);
+        for (auto i = from; i < y.size(); ++i)
+            sum += (double) y[i] * y[i];
+        const auto rms = std::sqrt (sum / (double) (y.size() - from));
+        if (referenceRms == 0.0)
+        {
+            referenceRms = rms;
+            ASSERT_GT (rms, 0.001) << "the noise bed is heard";
+        }
+        EXPECT_GE (rms / referenceRms, c.lowestRatio);
+        EXPECT_LE (rms / referenceRms, c.highestRatio);
+        if (c.source == 4.0f)
+        {
+            EXPECT_GT (processor.gateMeterLevel.load(), -20.0f) << "the gate hears the bed at full scale";
+            EXPECT_FLOAT_EQ (processor.gateMeterGain.load(), 1.0f);
+        }
+    }
+}

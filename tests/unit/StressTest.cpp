@@ -49,8 +49,8 @@ namespace
             parameter->setValueNotifyingHost (random.nextFloat());
     }
 
-    /** Largest magnitude the output may ever reach: full scale. */
-    constexpr float outputCeiling = 1.0f;
+    /** Largest magnitude the output may ever reach: the output guard's final clamp. */
+    constexpr float outputCeiling = tharnly::OutputGuard::hardCeiling;
 } // namespace
 
 class Stress : public ::testing::TestWithParam<double>

@@ -140,3 +140,27 @@ TEST (TextureChain, DryPathFollowsTheDrift)
     for (auto i = from; i < stillOut.size(); ++i)
         ASSERT_LE (std::abs (drifting[i] - stillOut[i]), largestSlope * 0.0038 * chainRate + 1e-4);
 }
+
+// The noise sidechain: the bed rides the gate's gain. On silent input the gate closes to its 60 dB floor;
+// with the gated signal blended out (gate blend 0) only the sidechain can take the noise down with it.
+TEST (TextureChain, NoiseSidechainRidesTheGate)
+{
+    const std::map<const char*, float> closedGate { { "gateEnable", 1.0f }, { "gateRange", 60.0f }, { "gateThreshold", -40.0f },
+                                                    { "gateBlend", 0.0f }, { "noise", 100.0f }, { "noiseType", 0.0f } };
+    auto withSidechain = [&] (float on)
+    {
+        auto parameters = closedGate;
+        parameters["gateNoiseSC"] = on;
+        auto processor = makeProcessor ({});
+        for (const auto& [id, value] : parameters)
+            setParameter (*processor, id, value);
+        return run (*processor, 80, true);
+    };
+
+    const std::vector<float> silence (80 * 2 * chainBlock, 0.0f);
+    const auto from = silence.size() - 20 * 2 * chainBlock;
+    const auto freeNoise = rmsOfDifference (withSidechain (0.0f), silence, from, silence.size());
+    const auto riddenNoise = rmsOfDifference (withSidechain (1.0f), silence, from, silence.size());
+    EXPECT_GT (freeNoise, 0.003);
+    EXPECT_LT (riddenNoise, 0.01 * freeNoise);
+}
