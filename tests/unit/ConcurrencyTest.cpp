@@ -198,7 +198,9 @@ namespace tharnly::testing
             const auto recorded = processor.getCapturedSamples();
             const auto& live = processor.getCaptureBuffer();
             if (recorded > 0 && live.getNumChannels() == 2 && recorded <= live.getNumSamples())
+            {
                 EXPECT_TRUE (std::isfinite (live.getSample (0, recorded - 1)));
+            }
             processor.stopCapture();
 
             // A preview of what was just recorded, alternately before and after the chain, sometimes looping.
@@ -245,10 +247,10 @@ namespace tharnly::testing
         EXPECT_EQ (countCaptureFiles(), processor.getNumCaptures());
 
         // The state still round-trips once everything is quiet.
-        juce::MemoryBlock saved;
-        processor.getStateInformation (saved);
+        juce::MemoryBlock finalState;
+        processor.getStateInformation (finalState);
         OrvexProcessor restored;
-        restored.setStateInformation (saved.getData(), (int) saved.getSize());
+        restored.setStateInformation (finalState.getData(), (int) finalState.getSize());
         for (auto* parameter : processor.getParameters())
         {
             auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
