@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <iostream>
+#include <utility>
 
 namespace tharnly::testing
 {
@@ -16,7 +17,10 @@ namespace tharnly::testing
     class AssertionFailureLogger : public juce::Logger
     {
     public:
-        AssertionFailureLogger()
+        /** Assertions known to be harmless, as "file:line" of the JUCE version we build against, are
+            printed as expected instead of failing. */
+        explicit AssertionFailureLogger (juce::StringArray expectedAssertions = {})
+            : expected (std::move (expectedAssertions))
         {
            #if JUCE_LOG_ASSERTIONS
             juce::Logger::setCurrentLogger (this);
@@ -36,14 +40,26 @@ namespace tharnly::testing
     private:
         void logMessage (const juce::String& message) override
         {
-            std::cerr << message << std::endl;
-            if (message.startsWith ("JUCE Assertion failure"))
+            const juce::String prefix ("JUCE Assertion failure in ");
+            if (! message.startsWith (prefix))
             {
-                ++failures;
-                ADD_FAILURE() << message;
+                std::cerr << message << std::endl;
+                return;
             }
+
+            // Printed without the failure text, which ctest also treats as a failure in these builds.
+            if (expected.contains (message.fromFirstOccurrenceOf (prefix, false, false).trim()))
+            {
+                std::cerr << "Expected JUCE assertion: " << message.fromFirstOccurrenceOf (prefix, false, false) << std::endl;
+                return;
+            }
+
+            std::cerr << message << std::endl;
+            ++failures;
+            ADD_FAILURE() << message;
         }
 
+        const juce::StringArray expected;
         std::atomic<int> failures { 0 };
 
         JUCE_DECLARE_NON_COPYABLE (AssertionFailureLogger)

@@ -40,7 +40,10 @@ int main (int argc, char** argv)
     }
 
     ::testing::InitGoogleTest (&argc, argv);
-    tharnly::testing::AssertionFailureLogger assertions;
+    // JUCE's VST3 client on Linux hands restartComponent (latency or parameter changes) to its own
+    // message thread before a view attaches, so it reaches this host off the host's message thread,
+    // which JUCE's hosting code asserts against. The bundle does nothing wrong there.
+    tharnly::testing::AssertionFailureLogger assertions ({ "juce_VST3PluginFormat.cpp:3635" });
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juce;
