@@ -1,4 +1,5 @@
 // Cost of the gate and of the echo per stereo frame at 48 kHz, each stage on its own.
+#include "BenchReport.h"
 #include "processor/dsp/GateProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -42,8 +43,7 @@ namespace
                 benchmark::DoNotOptimize (gate.processSample (1, -x, -x, 0.0f, false));
             }
         }
-        const auto frames = (double) state.iterations() * gateBenchBlock;
-        state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        tharnly::bench::reportFrames (state, gateBenchBlock);
     }
 
     /** Arguments: character (0 Drum .. 3 Modern) and routing (0 Stereo .. 3 Motion). */
@@ -72,10 +72,9 @@ namespace
                 benchmark::DoNotOptimize (echo.processSample (1, -x, 0.5f));
             }
         }
-        const auto frames = (double) state.iterations() * gateBenchBlock;
-        state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        tharnly::bench::reportFrames (state, gateBenchBlock);
     }
 } // namespace
 
-BENCHMARK (gateStereoFrame)->ArgName ("autoThreshold")->Arg (0)->Arg (1);
-BENCHMARK (echoStereoFrame)->ArgNames ({ "character", "routing" })->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2, 3 } });
+BENCHMARK (gateStereoFrame)->Name ("stage/gate")->ArgName ("autoThreshold")->Arg (0)->Arg (1);
+BENCHMARK (echoStereoFrame)->Name ("stage/echo")->ArgNames ({ "character", "routing" })->ArgsProduct ({ { 0, 1, 2, 3 }, { 0, 1, 2, 3 } });

@@ -1,4 +1,5 @@
 // Cost per stereo frame of the last stages: the stereo widener, the gain match and the output guard.
+#include "BenchReport.h"
 #include "processor/dsp/GainMatch.h"
 #include "processor/dsp/OutputGuard.h"
 #include "processor/dsp/StereoWidener.h"
@@ -23,13 +24,6 @@ namespace
         return buffer;
     }
 
-    void reportPerFrame (benchmark::State& state)
-    {
-        const auto frames = (double) state.iterations() * stageBlockSize;
-        state.SetItemsProcessed ((int64_t) frames);
-        state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    }
-
     void stereoWidenerFullWidth (benchmark::State& state)
     {
         tharnly::StereoWidener widener;
@@ -44,7 +38,7 @@ namespace
             widener.process (buffer.getWritePointer (0), buffer.getWritePointer (1), stageBlockSize);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        reportPerFrame (state);
+        tharnly::bench::reportFrames (state, stageBlockSize);
     }
 
     void gainMatchActive (benchmark::State& state)
@@ -69,7 +63,7 @@ namespace
             match.endBlock (0.125 * stageBlockSize, stageBlockSize);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        reportPerFrame (state);
+        tharnly::bench::reportFrames (state, stageBlockSize);
     }
 
     void outputGuardLoud (benchmark::State& state)
@@ -85,10 +79,10 @@ namespace
             benchmark::DoNotOptimize (guard.process (buffer, 2, stageBlockSize, false));
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-        reportPerFrame (state);
+        tharnly::bench::reportFrames (state, stageBlockSize);
     }
 } // namespace
 
-BENCHMARK (stereoWidenerFullWidth);
-BENCHMARK (gainMatchActive);
-BENCHMARK (outputGuardLoud);
+BENCHMARK (stereoWidenerFullWidth)->Name ("stage/stereoWidener");
+BENCHMARK (gainMatchActive)->Name ("stage/gainMatch");
+BENCHMARK (outputGuardLoud)->Name ("stage/outputGuard");

@@ -1,57 +1,59 @@
-// Cost of the processor per stereo frame and its real-time factor at 48 kHz with 64-sample blocks.
-#include "processor/OrvexProcessor.h"
+// Cost of the whole processor per stereo frame and its real-time factor at 48 kHz with 64-sample
+// blocks: the default settings and every stage engaged. The stage files measure each stage alone.
+#include "BenchReport.h"
+#include "BenchSettings.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-    constexpr double benchSampleRate = 48000.0;
-    constexpr int benchBlockSize = 64;
+    using namespace tharnly;
 
-    /** A two-tone test signal at a moderate level, so every stage has real work to do. */
-    void fillTestSignal (juce::AudioBuffer<float>& buffer, int64_t& phase)
-    {
-        for (int i = 0; i < buffer.getNumSamples(); ++i, ++phase)
-        {
-            const auto t = (double) phase / benchSampleRate;
-            const auto left = 0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t);
-            const auto right = 0.3 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t);
-            buffer.setSample (0, i, (float) left);
-            buffer.setSample (1, i, (float) right);
-        }
-    }
-
-    void runProcessor (benchmark::State& state, const std::function<void (tharnly::OrvexProcessor&)>& configure)
+    void runProcessor (benchmark::State& state, const bench::Settings& settings)
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        tharnly::OrvexProcessor processor;
-        configure (processor);
-        processor.prepareToPlay (benchSampleRate, benchBlockSize);
+        OrvexProcessor processor;
+        bench::applySettings (processor, settings);
+        processor.prepareToPlay (bench::sampleRate, bench::blockSize);
 
-        juce::AudioBuffer<float> buffer (2, benchBlockSize);
+        // Precomputed, so the loop measures only the processor; a whole number of blocks long.
+        constexpr int signalBlocks = 64;
+        juce::AudioBuffer<float> signal (2, bench::blockSize * signalBlocks);
+        int64_t frame = 0;
+        bench::fillTestSignal (signal, frame);
+
+        juce::AudioBuffer<float> buffer (2, bench::blockSize);
         juce::MidiBuffer midi;
-        int64_t phase = 0;
-
+        int block = 0;
         for (auto _ : state)
         {
-            fillTestSignal (buffer, phase);
+            for (int channel = 0; channel < 2; ++channel)
+                buffer.copyFrom (channel, 0, signal, channel, block * bench::blockSize, bench::blockSize);
+            block = (block + 1) % signalBlocks;
             processor.processBlock (buffer, midi);
             benchmark::DoNotOptimize (buffer.getReadPointer (0));
         }
-
-        const auto frames = (double) state.iterations() * benchBlockSize;
-        state.SetItemsProcessed ((int64_t) frames);
-        state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        // Seconds of audio processed per second of processing time.
-        state.counters["realtime_x"] = benchmark::Counter (frames / benchSampleRate, benchmark::Counter::kIsRate);
+        bench::reportFrames (state, bench::blockSize);
     }
 
-    void processorDefaults (benchmark::State& state)
+    void processorDefaults (benchmark::State& state) { runProcessor (state, bench::defaultSettings()); }
+    void processorAllEngaged (benchmark::State& state) { runProcessor (state, bench::allEngagedSettings()); }
+
+    void processorSamplerEngaged (benchmark::State& state)
     {
-        runProcessor (state, [] (tharnly::OrvexProcessor&) {});
+        runProcessor (state, { { "samplerSpeed", 7.0f }, { "modernPitch", -5.0f }, { "sliderQualityMode", 2.0f },
+                               { "crunch", 70.0f }, { "bitMode", 1.0f } });
+    }
+
+    void processorStutterEngaged (benchmark::State& state)
+    {
+        runProcessor (state, { { "stutterEnable", 1.0f }, { "modernPitch", 12.0f }, { "recycleBlend", 60.0f } });
     }
 } // namespace
 
-BENCHMARK (processorDefaults)->Unit (benchmark::kMicrosecond);
+BENCHMARK (processorDefaults)->Name ("processor/defaults");
+BENCHMARK (processorAllEngaged)->Name ("processor/allEngaged");
+BENCHMARK (processorSamplerEngaged)->Name ("processor/samplerEngaged");
+BENCHMARK (processorStutterEngaged)->Name ("processor/stutterEngaged");
 
 BENCHMARK_MAIN();

@@ -1,5 +1,5 @@
-// Cost per stereo frame of each sampler stage, and of the processor with those stages engaged.
-#include "processor/OrvexProcessor.h"
+// Cost per stereo frame of each sampler stage on its own at 48 kHz.
+#include "BenchReport.h"
 #include "processor/dsp/AliasFilter.h"
 #include "processor/dsp/BitQuantiser.h"
 #include "processor/dsp/DriveAndCrunch.h"
@@ -11,9 +11,8 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <map>
-#include <string>
-#include <vector>
+
+#include <juce_core/juce_core.h>
 
 namespace
 {
@@ -37,13 +36,6 @@ namespace
         std::array<float, 4096> left {}, right {};
     };
 
-    void reportFrames (benchmark::State& state)
-    {
-        const auto frames = (double) state.iterations() * framesPerIteration;
-        state.SetItemsProcessed ((int64_t) frames);
-        state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    }
-
     /** Runs `frame` (left, right) -> sum over 64 stereo frames per iteration. */
     template <typename Frame>
     void runStage (benchmark::State& state, Frame&& frame)
@@ -60,13 +52,15 @@ namespace
             }
             benchmark::DoNotOptimize (sum);
         }
-        reportFrames (state);
+        tharnly::bench::reportFrames (state, framesPerIteration);
     }
 
     void driveAndCrunchStage (benchmark::State& state)
     {
-        const auto crunch = (float) state.range (0) * 0.01f;
-        runStage (state, [crunch] (float l, float r) { return tharnly::driveAndCrunch (l, 1.4f, crunch) + tharnly::driveAndCrunch (r, 1.4f, crunch); });
+        // As in the processor: the crunch curve is set when the amount moves, not per sample.
+        tharnly::CrunchShape shape;
+        shape.set ((float) state.range (0) * 0.01f);
+        runStage (state, [&shape] (float l, float r) { return tharnly::driveAndCrunch (l, 1.4f, shape) + tharnly::driveAndCrunch (r, 1.4f, shape); });
     }
 
     /** Speed reader at a ratio given in hundredths, Smooth quality, stutter when the second argument is 1. */
@@ -144,54 +138,12 @@ namespace
         }
         runStage (state, [&] (float l, float r) { return filters[0].process (l) + filters[1].process (r); });
     }
-
-    //==============================================================================
-    /** The processor at 48 kHz with 64-sample blocks and the given parameter values. */
-    void runProcessorWith (benchmark::State& state, const std::map<std::string, float>& settings)
-    {
-        juce::ScopedJuceInitialiser_GUI juce;
-        tharnly::OrvexProcessor processor;
-        for (const auto& [id, value] : settings)
-            if (auto* parameter = processor.apvts.getParameter (id))
-                parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-        processor.prepareToPlay (stageRate, framesPerIteration);
-
-        static const StereoSignal signal;
-        juce::AudioBuffer<float> buffer (2, framesPerIteration);
-        juce::MidiBuffer midi;
-        size_t position = 0;
-        for (auto _ : state)
-        {
-            for (int i = 0; i < framesPerIteration; ++i, ++position)
-            {
-                position &= signal.left.size() - 1;
-                buffer.setSample (0, i, signal.left[position]);
-                buffer.setSample (1, i, signal.right[position]);
-            }
-            processor.processBlock (buffer, midi);
-            benchmark::DoNotOptimize (buffer.getReadPointer (0));
-        }
-        reportFrames (state);
-    }
-
-    void processorSamplerEngaged (benchmark::State& state)
-    {
-        runProcessorWith (state, { { "samplerSpeed", 7.0f }, { "modernPitch", -5.0f }, { "sliderQualityMode", 2.0f },
-                                   { "crunch", 70.0f }, { "bitMode", 1.0f } });
-    }
-
-    void processorStutterEngaged (benchmark::State& state)
-    {
-        runProcessorWith (state, { { "stutterEnable", 1.0f }, { "modernPitch", 12.0f }, { "recycleBlend", 60.0f } });
-    }
 } // namespace
 
-BENCHMARK (driveAndCrunchStage)->Arg (0)->Arg (20)->Arg (100);
-BENCHMARK (speedReaderStage)->Args ({ 100, 0 })->Args ({ 150, 0 })->Args ({ 50, 0 })->Args ({ 100, 1 });
-BENCHMARK (pitchShifterStage)->Args ({ 100, 1 })->Args ({ 150, 0 })->Args ({ 150, 1 })->Args ({ 150, 2 });
-BENCHMARK (qualityShaperStage);
-BENCHMARK (rateReducerStage);
-BENCHMARK (bitQuantiserStage)->Arg (0)->Arg (1);
-BENCHMARK (aliasFilterStage);
-BENCHMARK (processorSamplerEngaged)->Unit (benchmark::kMicrosecond);
-BENCHMARK (processorStutterEngaged)->Unit (benchmark::kMicrosecond);
+BENCHMARK (driveAndCrunchStage)->Name ("stage/driveAndCrunch")->ArgName ("crunchPercent")->Arg (0)->Arg (20)->Arg (100);
+BENCHMARK (speedReaderStage)->Name ("stage/speedReader")->ArgNames ({ "ratioPercent", "stutter" })->Args ({ 100, 0 })->Args ({ 150, 0 })->Args ({ 50, 0 })->Args ({ 100, 1 });
+BENCHMARK (pitchShifterStage)->Name ("stage/pitchShifter")->ArgNames ({ "ratioPercent", "quality" })->Args ({ 100, 1 })->Args ({ 150, 0 })->Args ({ 150, 1 })->Args ({ 150, 2 });
+BENCHMARK (qualityShaperStage)->Name ("stage/qualityShaper");
+BENCHMARK (rateReducerStage)->Name ("stage/rateReducer");
+BENCHMARK (bitQuantiserStage)->Name ("stage/bitQuantiser")->ArgName ("hard")->Arg (0)->Arg (1);
+BENCHMARK (aliasFilterStage)->Name ("stage/aliasFilter");

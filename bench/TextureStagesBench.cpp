@@ -1,5 +1,6 @@
 // Cost per stereo frame of each texture and machine stage at 48 kHz: jitter, noise bed, cut filters,
 // DC blocker, machine drift, the three model filters and the tone model.
+#include "BenchReport.h"
 #include "processor/dsp/CutFilterPair.h"
 #include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/JitterDelay.h"
@@ -47,8 +48,7 @@ namespace
                 sum += perFrame ((int) i, input.left[i], input.right[i]);
             benchmark::DoNotOptimize (sum);
         }
-        const auto frames = (double) state.iterations() * framesPerIteration;
-        state.counters["ns_per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        tharnly::bench::reportFrames (state, framesPerIteration);
     }
 
     void jitterDelay (benchmark::State& state)
@@ -136,10 +136,10 @@ namespace
     }
 } // namespace
 
-BENCHMARK (jitterDelay);
-BENCHMARK (noiseBed)->DenseRange (0, 4)->ArgName ("type");
-BENCHMARK (cutFilters);
-BENCHMARK (dcBlocker);
-BENCHMARK (machineDrift);
-BENCHMARK (modelFilter)->DenseRange (0, 2)->ArgName ("model");
-BENCHMARK (toneModel)->Arg (0)->Arg (4)->ArgName ("voicing");
+BENCHMARK (jitterDelay)->Name ("stage/jitterDelay");
+BENCHMARK (noiseBed)->Name ("stage/noiseBed")->DenseRange (0, 4)->ArgName ("type");
+BENCHMARK (cutFilters)->Name ("stage/cutFilters");
+BENCHMARK (dcBlocker)->Name ("stage/dcBlocker");
+BENCHMARK (machineDrift)->Name ("stage/machineDrift");
+BENCHMARK (modelFilter)->Name ("stage/modelFilter")->DenseRange (0, 2)->ArgName ("model");
+BENCHMARK (toneModel)->Name ("stage/toneModel")->Arg (0)->Arg (1)->Arg (4)->ArgName ("voicing");

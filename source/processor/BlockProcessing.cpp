@@ -103,7 +103,7 @@ namespace tharnly
     }
 
     //==============================================================================
-    void OrvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    void OrvexProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) THARNLY_NONBLOCKING
     {
         juce::ScopedNoDenormals noDenormals;
         skipNextProgramChange.store (false);
@@ -423,28 +423,43 @@ namespace tharnly
         auto& v = sampleValues;
 
         const auto reducedRateSetting = sampleRateSmoother.getNextValue();
-        v.driveGain = decibelsToGain (driveSmoother.getNextValue());
+        // Gains follow their settings only while the smoothers move.
+        if (const auto driveDb = driveSmoother.getNextValue(); driveDb != v.driveDb)
+        {
+            v.driveDb = driveDb;
+            v.driveGain = decibelsToGain (driveDb);
+        }
         v.crunch = crunchSmoother.getNextValue();
+        v.crunchShape.set (v.crunch);
         const auto lowPass = lpfSmoother.getNextValue();
         const auto highPass = hpfSmoother.getNextValue();
         const auto tone = toneSmoother.getNextValue();
         v.mix = mixSmoother.getNextValue();
-        v.outputGain = decibelsToGain (outputSmoother.getNextValue());
+        if (const auto outputDb = outputSmoother.getNextValue(); outputDb != v.outputDb)
+        {
+            v.outputDb = outputDb;
+            v.outputGain = decibelsToGain (outputDb);
+        }
         v.noiseLevel = noiseSmoother.getNextValue();
         v.gateBlend = gateBlendSmoother.getNextValue();
-
-        // Lowest and highest cutoff of the tone-tilted low-pass.
-        constexpr float lowestToneCutoff = 300.0f, highestToneCutoff = 20000.0f;
-        const auto effectiveLowPass = juce::jlimit (lowestToneCutoff, highestToneCutoff, lowPass * std::exp2 (2.0f * tone));
 
         v.speedRatio = sanitiseRatio (speedReader.ratioSmoother.getNextValue());
         v.pitchRatio = sanitiseRatio (pitchShifter.ratioSmoother.getNextValue());
         pitchShifter.advancePhase (v.pitchRatio);
 
         v.reducedRate = reducedRateFor (reducedRateSetting, v.speedRatio, block.samplerLink);
+        if (v.reducedRate != v.holdPeriodRate)
+        {
+            v.holdPeriodRate = v.reducedRate;
+            v.holdPeriod = RateReducer::periodFor (v.reducedRate, currentSampleRate);
+        }
 
         if (sampleIndex % controlInterval == 0)
         {
+            // Lowest and highest cutoff of the tone-tilted low-pass; only the control points read it.
+            constexpr float lowestToneCutoff = 300.0f, highestToneCutoff = 20000.0f;
+            const auto effectiveLowPass = juce::jlimit (lowestToneCutoff, highestToneCutoff, lowPass * std::exp2 (2.0f * tone));
+
             // The drift tone swings the lowpass by up to this many octaves with the wow.
             constexpr float driftToneOctaves = 0.35f;
             auto wanderingLowPass = effectiveLowPass;
@@ -493,7 +508,7 @@ namespace tharnly
         const auto c = (size_t) channel;
         const auto modelFilterAt = [this] (int position) { return block.filterEnabled && block.filterPosition == position; };
 
-        rateReducers[c].setReducedRate (v.reducedRate);
+        rateReducers[c].setPeriod (v.holdPeriod);
 
         auto x = guardSample (samples[sampleIndex], faults);
         const auto inputTap = x;
@@ -501,7 +516,7 @@ namespace tharnly
         if (modelFilterAt (0))
             x = guardSample (modelFilter.processSample (channel, x), faults);
 
-        x = guardSample (driveAndCrunch (x, v.driveGain, v.crunch), faults);
+        x = guardSample (driveAndCrunch (x, v.driveGain, v.crunchShape), faults);
         x = guardSample (speedReader.processSample (channel, x, v.speedRatio), faults);
         x = guardSample (pitchShifter.processSample (channel, x, v.pitchRatio), faults);
         x = guardSample (qualityShaper.processSample (channel, x), faults);

@@ -2,10 +2,12 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/Parameters.h"
+#include "processor/RealtimeSafety.h"
 #include "processor/dsp/AliasFilter.h"
 #include "processor/dsp/BitQuantiser.h"
 #include "processor/dsp/CutFilterPair.h"
 #include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/DriveAndCrunch.h"
 #include "processor/dsp/FaultGuard.h"
 #include "processor/dsp/GainMatch.h"
 #include "processor/dsp/GateProcessor.h"
@@ -27,6 +29,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <vector>
 
 namespace tharnly
@@ -43,8 +46,8 @@ namespace tharnly
 
         void prepareToPlay (double sampleRate, int samplesPerBlock) override;
         void releaseResources() override;
-        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
-        void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+        void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) THARNLY_NONBLOCKING override;
+        void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) THARNLY_NONBLOCKING override;
         using juce::AudioProcessor::processBlock;
         using juce::AudioProcessor::processBlockBypassed;
 
@@ -283,10 +286,17 @@ namespace tharnly
         {
             float driveGain = 1.0f;
             float crunch = 0.2f;
+            CrunchShape crunchShape;
             float outputGain = 1.0f;
+            // The decibel settings the gains were last computed from; NaN so the first sample computes.
+            float driveDb = std::numeric_limits<float>::quiet_NaN();
+            float outputDb = std::numeric_limits<float>::quiet_NaN();
             float speedRatio = 1.0f;
             float pitchRatio = 1.0f;
             float reducedRate = 26040.0f;
+            // The converter's hold period and the clock it was computed from (NaN: not yet).
+            float holdPeriod = 1.0f;
+            float holdPeriodRate = std::numeric_limits<float>::quiet_NaN();
             float mix = 1.0f;
             float noiseLevel = 0.0f;
             float noiseFade = 1.0f;

@@ -10,6 +10,10 @@ namespace tharnly
         /** Room kept for hosts that send longer blocks than they announced, so the audio thread never grows buffers. */
         constexpr int blockCapacityFloor = 8192;
 
+        /** Largest block size taken from a host at face value (about 11 s at 192 kHz); larger claims are
+            clamped so the room computed from them cannot overflow. */
+        constexpr int largestAnnouncedBlock = 1 << 21;
+
         /** Ramp of every parameter smoother and of the transport fade. */
         constexpr double parameterRampSeconds = 0.02;
 
@@ -28,11 +32,15 @@ namespace tharnly
         }
 
         const auto fs = sampleRate;
-        const auto maximumBlock = juce::jmax (samplesPerBlock, 0);
+        const auto maximumBlock = juce::jlimit (0, largestAnnouncedBlock, samplesPerBlock);
 
         currentSampleRate = fs;
+        // The converter's hold period depends on the host rate.
+        sampleValues.holdPeriodRate = std::numeric_limits<float>::quiet_NaN();
 
-        dryBuffer.setSize (2, juce::jmax (2 * maximumBlock + 64, blockCapacityFloor), false, false, true);
+        // Every per-block buffer gets the same room: twice the announced maximum plus 64, at least the floor.
+        const auto blockCapacity = juce::jmax (2 * maximumBlock + 64, blockCapacityFloor);
+        dryBuffer.setSize (2, blockCapacity, false, false, true);
         dryBuffer.clear();
 
         speedReader.prepare (fs);
@@ -50,7 +58,7 @@ namespace tharnly
         outputGuard.prepare (fs, 2);
 
         initSmoother (transportFade, fs, parameterRampSeconds, 1.0f);
-        transportFadeGains.assign ((size_t) juce::jmax (maximumBlock, blockCapacityFloor), 1.0f);
+        transportFadeGains.assign ((size_t) blockCapacity, 1.0f);
         transportFadeSteady = true;
 
         const auto noiseSidechain = isSwitchOn (readParameter (gateNoiseSCParam, ParameterDefaults::gateNoiseSC));
@@ -139,7 +147,7 @@ namespace tharnly
         bypassWriteIndex = position;
     }
 
-    void OrvexProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+    void OrvexProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) THARNLY_NONBLOCKING
     {
         juce::ScopedNoDenormals noDenormals;
 

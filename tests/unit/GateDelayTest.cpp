@@ -344,6 +344,41 @@ TEST_F (EchoFixture, SwitchedOffItFadesSleepsAndClearsItsLinesBeforeWakingAgain)
     EXPECT_NEAR (repeatPosition (y, 2000, 8000), 4410.0, 0.3);
 }
 
+TEST_F (EchoFixture, PreparedAtALowerRateMidClearItStartsSilentWithNoClearPending)
+{
+    // At 176.4 kHz the lines are four times longer than at 44.1 kHz; the background clear is left past
+    // where the shorter lines end, then the host re-prepares at 44.1 kHz.
+    echo.timeMs = 100.0f;
+    echo.prepare (4.0 * fs);
+    auto burst = impulses (22050, 0.0f, 0.0f);
+    for (size_t i = 0; i < 441; ++i)
+        burst[0][i] = burst[1][i] = 0.5f * std::sin (0.1f * (float) i);
+    run (burst);
+
+    echo.enabled = false;
+    echo.mix = 0.0f;
+    const auto silence = impulses (blockSize, 0.0f, 0.0f);
+    for (int block = 0; block < 20000 && ! echo.isClearing (0); ++block)
+        run (silence);
+    ASSERT_TRUE (echo.isClearing (0));
+    for (int block = 0; block < 8; ++block)
+    {
+        sampleInBlock = 0;
+        run (silence);
+    }
+    ASSERT_TRUE (echo.isClearing (0));
+
+    echo.enabled = true;
+    echo.mix = 1.0f;
+    echo.prepare (fs);
+    EXPECT_FALSE (echo.isClearing (0));
+    EXPECT_FALSE (echo.isClearing (1));
+
+    sampleInBlock = 0;
+    const auto y = run (impulses (8820, 1.0f, 0.0f))[0];
+    EXPECT_NEAR (repeatPosition (y, 2000, 8000), 4410.0, 0.3);
+}
+
 TEST_F (EchoFixture, DrumAndTapeSpreadTheRepeatOverTheirTapPatterns)
 {
     struct Case

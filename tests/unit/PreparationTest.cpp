@@ -131,3 +131,17 @@ TEST (Bypass, ProcessedAndBypassedSignalsLineUpAtMixZero)
     EXPECT_EQ (peakIndex (processed, 0), latency);
     EXPECT_EQ (peakIndex (processed, 1), latency);
 }
+
+TEST (Preparation, AbsurdAnnouncedBlockSizesAreClampedNotOverflowed)
+{
+    for (const auto announced : { std::numeric_limits<int>::max(), -5 })
+    {
+        OrvexProcessor processor;
+        processor.prepareToPlay (44100.0, announced);
+        EXPECT_TRUE (processor.isPrepared()) << announced;
+
+        auto signal = impulseSignal (2, 512, 0);
+        processInBlocks (processor, signal, 512);
+        EXPECT_TRUE (allFinite (signal)) << announced;
+    }
+}

@@ -4,36 +4,67 @@
 
 namespace tharnly
 {
+    /** The parts of the crunch curve that depend only on the crunch amount: both channels share them, and
+        they are recomputed only when the amount moves. */
+    struct CrunchShape
+    {
+        /** Crunch below this is off. */
+        static constexpr float crunchFloor = 0.001f;
+        /** Crunch above which the biased tanh blends in. */
+        static constexpr float biasOnset = 0.45f;
+
+        void set (float newCrunch) noexcept
+        {
+            if (newCrunch == crunch)
+                return;
+            crunch = newCrunch;
+
+            // Extra slope of the positive half per unit of crunch; the negative half gets 0.35 of it.
+            const auto k = 0.45f * crunch;
+            positiveSlope = 1.0f + k;
+            negativeSlope = 1.0f + 0.35f * k;
+            positiveNorm = std::tanh (positiveSlope);
+            negativeNorm = std::tanh (negativeSlope);
+
+            m = (crunch - biasOnset) / 0.55f; // 0.55 = 1 - the onset
+            // Slope and bias of the shifted curve at full crunch: 3.6 and 0.24.
+            a = 1.0f + 2.6f * m;
+            b = 0.24f * m;
+            t = std::tanh (a * b);
+            zScale = a * (1.0f - t * t);
+            // At full crunch 90 % of the result is the biased curve scaled by 0.7.
+            blend = 0.9f * m;
+            zGain = 1.0f - 0.3f * m;
+        }
+
+        float crunch = -1.0f; // never a set amount, so the first set computes
+        float positiveSlope = 1.0f, negativeSlope = 1.0f, positiveNorm = 1.0f, negativeNorm = 1.0f;
+        float m = 0.0f, a = 1.0f, b = 0.0f, t = 0.0f, zScale = 1.0f, blend = 0.0f, zGain = 1.0f;
+    };
+
     /** Drive and crunch: a tanh drive into saturation, then an asymmetric curve that bends the positive half
         harder (even harmonics), and above 45 % crunch a biased, offset-free tanh blended in. Stateless. */
-    inline float driveAndCrunch (float x, float driveGain, float crunch) noexcept
+    inline float driveAndCrunch (float x, float driveGain, const CrunchShape& shape) noexcept
     {
         auto y = std::tanh (x * driveGain);
 
-        // Crunch below this is off.
-        constexpr float crunchFloor = 0.001f;
-        if (crunch > crunchFloor)
-        {
-            // Extra slope of the positive half per unit of crunch; the negative half gets 0.35 of it.
-            const auto k = 0.45f * crunch;
-            const auto slope = y > 0.0f ? 1.0f + k : 1.0f + 0.35f * k;
-            y = std::tanh (slope * y) / std::tanh (slope);
-        }
+        if (shape.crunch > CrunchShape::crunchFloor)
+            y = y > 0.0f ? std::tanh (shape.positiveSlope * y) / shape.positiveNorm
+                         : std::tanh (shape.negativeSlope * y) / shape.negativeNorm;
 
-        // Crunch above which the biased tanh blends in.
-        constexpr float biasOnset = 0.45f;
-        if (crunch > biasOnset)
+        if (shape.crunch > CrunchShape::biasOnset)
         {
-            const auto m = (crunch - biasOnset) / 0.55f; // 0.55 = 1 - the onset
-            // Slope and bias of the shifted curve at full crunch: 3.6 and 0.24.
-            const auto a = 1.0f + 2.6f * m;
-            const auto b = 0.24f * m;
-            const auto t = std::tanh (a * b);
-            const auto z = (std::tanh (a * (y + b)) - t) / (a * (1.0f - t * t));
-            // At full crunch 90 % of the result is the biased curve scaled by 0.7.
-            y += 0.9f * m * ((1.0f - 0.3f * m) * z - y);
+            const auto z = (std::tanh (shape.a * (y + shape.b)) - shape.t) / shape.zScale;
+            y += shape.blend * (shape.zGain * z - y);
         }
 
         return y;
+    }
+
+    inline float driveAndCrunch (float x, float driveGain, float crunch) noexcept
+    {
+        CrunchShape shape;
+        shape.set (crunch);
+        return driveAndCrunch (x, driveGain, shape);
     }
 } // namespace tharnly

@@ -80,6 +80,8 @@ namespace tharnly
         crossfadeLength = std::max ((int) (crossfadeSeconds * sampleRate), 1);
         for (auto& line : lines)
             line.assign ((size_t) lineLength, 0.0f);
+        // The fresh lines are silent: a clear still running on the old, longer lines would run past these.
+        clearCursor = { -1, -1 };
         updateBlock();
         reset();
     }
@@ -141,8 +143,11 @@ namespace tharnly
     {
         for (size_t k = 0; k < 2; ++k)
         {
-            if (clearCursor[k] < 0 || lines[k].empty())
+            if (clearCursor[k] < 0 || clearCursor[k] >= lineLength || lines[k].size() != (size_t) lineLength)
+            {
+                clearCursor[k] = -1;
                 continue;
+            }
             const auto end = std::min (lineLength, clearCursor[k] + clearChunk);
             std::fill (lines[k].begin() + clearCursor[k], lines[k].begin() + end, 0.0f);
             clearCursor[k] = end >= lineLength ? -1 : end;
@@ -276,14 +281,14 @@ namespace tharnly
                 r.fbGain = k == 0 ? feedback : characterVoices[(size_t) character()].pingPongReturn;
                 r.fbRead = readCubic (otherLine, k, d);
                 const auto m = 0.75f + 0.25f * widthSmoothed[c];
-                r.wet = readTaps (otherLine, k, d) * (1.0f - m) + readTaps (k, k, d) * m;
+                r.wet = readTaps (otherLine, k, d, r.fbRead) * (1.0f - m) + readTaps (k, k, d, readCubic (k, k, d)) * m;
                 break;
             }
             case dualMono:
                 r.writeIn = in;
                 r.fbGain = k == 0 ? feedback : feedbackR;
                 r.fbRead = readCubic (k, k, d);
-                r.wet = readTaps (k, k, d);
+                r.wet = readTaps (k, k, d, r.fbRead);
                 break;
             case motion:
             {
@@ -293,7 +298,7 @@ namespace tharnly
                 const auto sweep = std::sin (juce::MathConstants<float>::twoPi * motionPhase);
                 const auto side = k == 1 ? sweep : -sweep;
                 const auto h = 0.5f * widthSmoothed[c];
-                r.wet = readTaps (otherLine, k, d) * (1.0f - side) * h + readTaps (k, k, d) * (1.0f - (1.0f + side) * h);
+                r.wet = readTaps (otherLine, k, d, readCubic (otherLine, k, d)) * (1.0f - side) * h + readTaps (k, k, d, r.fbRead) * (1.0f - (1.0f + side) * h);
                 break;
             }
             case stereo:
@@ -301,25 +306,25 @@ namespace tharnly
                 r.writeIn = in;
                 r.fbGain = feedback;
                 r.fbRead = readCubic (k, k, d);
-                r.wet = readTaps (k, k, d);
+                r.wet = readTaps (k, k, d, r.fbRead);
                 break;
         }
         return r;
     }
 
-    float GateDelay::readTaps (int line, int k, float d) const noexcept
+    float GateDelay::readTaps (int line, int k, float d, float fullTap) const noexcept
     {
         switch (character())
         {
             case drum:
-                return (readCubic (line, k, d) + 0.5f * readCubic (line, k, 0.5f * d) + 0.35f * readCubic (line, k, 0.25f * d)
+                return (fullTap + 0.5f * readCubic (line, k, 0.5f * d) + 0.35f * readCubic (line, k, 0.25f * d)
                         + 0.7f * readCubic (line, k, 0.75f * d))
                      * 0.5f;
             case tape:
-                return (readCubic (line, k, d) + 0.35f * readCubic (line, k, 0.5f * d) + 0.55f * readCubic (line, k, 0.75f * d))
+                return (fullTap + 0.35f * readCubic (line, k, 0.5f * d) + 0.55f * readCubic (line, k, 0.75f * d))
                      * 0.62f;
             default:
-                return readCubic (line, k, d);
+                return fullTap;
         }
     }
 

@@ -71,7 +71,9 @@ namespace tharnly
         };
 
         Routed readRouted (int routingType, int k, float in, float other) const noexcept;
-        float readTaps (int line, int k, float d) const noexcept;
+        /** The character's taps of a line; `fullTap` is that line's read at the full time d, which the
+            caller already holds as the feedback read. */
+        float readTaps (int line, int k, float d, float fullTap) const noexcept;
         float readCubic (int line, int k, float d) const noexcept;
         float modulatedTime (int routingType, int k) const noexcept;
         float shapeFeedback (float x, float& s1, float& s2, float& s3, float& s4) const noexcept;

@@ -143,9 +143,21 @@ namespace tharnly
             return 1.0f;
         }
 
-        const auto floorGain = std::pow (10.0f, -std::max (rangeDb, 0.0f) / 20.0f);
+        // The floor and the hold length follow their settings only when those change.
+        if (rangeDb != floorGainRangeDb)
+        {
+            floorGainRangeDb = rangeDb;
+            floorGainForRange = std::pow (10.0f, -std::max (rangeDb, 0.0f) / 20.0f);
+        }
+        if (holdMs != holdSamplesMs || sampleRate != holdSamplesRate)
+        {
+            holdSamplesMs = holdMs;
+            holdSamplesRate = sampleRate;
+            holdSamplesForMs = (int) ((float) sampleRate * holdMs / 1000.0f);
+        }
+        const auto floorGain = floorGainForRange;
         const auto closeBelow = threshold - hysteresisDb;
-        const auto holdSamples = (int) ((float) sampleRate * holdMs / 1000.0f);
+        const auto holdSamples = holdSamplesForMs;
         auto& e = envelope[k];
 
         switch (state[k])

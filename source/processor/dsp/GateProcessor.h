@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <limits>
 
 namespace tharnly
 {
@@ -69,6 +70,12 @@ namespace tharnly
         PerChannel gain { 1.0f, 1.0f };
         PerChannel level {};
         float levelReleaseCoef = 0.001f;
+        // The floor gain and hold length with the settings they were computed from (NaN: not yet).
+        float floorGainRangeDb = std::numeric_limits<float>::quiet_NaN();
+        float floorGainForRange = 1.0f;
+        float holdSamplesMs = std::numeric_limits<float>::quiet_NaN();
+        double holdSamplesRate = 0.0;
+        int holdSamplesForMs = 0;
         PerChannel openness {};
         PerChannel peakTrackDb { -60.0f, -60.0f };
         PerChannel floorTrackDb { -90.0f, -90.0f };

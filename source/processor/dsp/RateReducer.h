@@ -35,10 +35,18 @@ namespace tharnly
         /** Sets the hold period from the converter clock of this sample. */
         void setReducedRate (float rate) noexcept
         {
+            period = periodFor (rate, sampleRate);
+        }
+
+        /** The hold period of a converter clock: the frame computes it once per sample for both channels. */
+        static float periodFor (float rate, double hostRate) noexcept
+        {
             // The period's divisor never falls below 10 Hz.
             constexpr float slowestDivisor = 10.0f;
-            period = (float) sampleRate / juce::jmax (juce::jlimit (lowestReducedRate, highestReducedRate, rate), slowestDivisor);
+            return (float) hostRate / juce::jmax (juce::jlimit (lowestReducedRate, highestReducedRate, rate), slowestDivisor);
         }
+
+        void setPeriod (float newPeriod) noexcept { period = newPeriod; }
 
         /** Captures x once per period and returns the held sample. */
         float process (float x) noexcept

@@ -19,7 +19,13 @@ namespace tharnly
         const auto size = (Position) length;
         if (! std::isfinite (position))
             return Position (0);
-        if (position >= size || position < Position (0))
+        // One length out on either side (the usual case) wraps without fmod: for those positions fmod
+        // returns the position itself or exactly the position minus the length, so the result is the same.
+        if (position < Position (0) && position > -size)
+            position += size;
+        else if (position >= size && position < size + size)
+            position -= size;
+        else if (position >= size || position < Position (0))
             position = std::fmod (position, size);
         while (position < Position (0))
             position += size;
@@ -45,8 +51,20 @@ namespace tharnly
     /** Index of a neighbour k places from i, modulo the ring length (k may be negative). */
     inline int ringIndex (int i, int k, int length) noexcept
     {
+        // The usual case, a near neighbour of an index inside the ring, wraps without a division.
+        if (i >= 0 && i < length && k >= -length && k <= length)
+        {
+            const auto j = i + k;
+            return j >= length ? j - length : (j < 0 ? j + length : j);
+        }
         auto j = (i + k) % length;
         return j < 0 ? j + length : j;
+    }
+
+    /** The index after i, for an i inside [0, length). */
+    inline int nextRingIndex (int i, int length) noexcept
+    {
+        return i + 1 >= length ? 0 : i + 1;
     }
 
     /** Linear interpolation between the tap's sample and the next one (the next of the last is the first). */
@@ -55,7 +73,7 @@ namespace tharnly
     {
         const auto tap = ringTap (position, length);
         const auto a = ring[tap.index];
-        const auto b = ring[ringIndex (tap.index, 1, length)];
+        const auto b = ring[nextRingIndex (tap.index, length)];
         return a + (b - a) * tap.fraction;
     }
 
@@ -65,10 +83,12 @@ namespace tharnly
     float readRingCubic (const float* ring, int length, Position position) noexcept
     {
         const auto tap = ringTap (position, length);
-        const auto y0 = ring[ringIndex (tap.index, -1, length)];
+        // The tap's index is inside the ring, so each neighbour wraps with one comparison.
+        const auto next = nextRingIndex (tap.index, length);
+        const auto y0 = ring[tap.index == 0 ? length - 1 : tap.index - 1];
         const auto y1 = ring[tap.index];
-        const auto y2 = ring[ringIndex (tap.index, 1, length)];
-        const auto y3 = ring[ringIndex (tap.index, 2, length)];
+        const auto y2 = ring[next];
+        const auto y3 = ring[nextRingIndex (next, length)];
         const auto f = tap.fraction;
 
         const auto c1 = 0.5f * (y2 - y0);
