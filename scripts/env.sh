@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Shared settings of the build and test scripts: the build folder and ccache.
+# Shared settings of the build and test scripts: the build folder, ccache and the test sandbox.
 top="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="${THARNLY_BUILD_DIR:-$top/build}"
 jobs="${THARNLY_JOBS:-$(nproc)}"
@@ -8,9 +8,46 @@ jobs="${THARNLY_JOBS:-$(nproc)}"
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_BASEDIR="$top"
 
+# Extra arguments go to cmake's configure step (build type, flags, options).
 configure_and_build() {
     local launcher=()
     command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@"
     cmake --build "$build_dir" --parallel "$jobs"
+}
+
+# Points HOME and the XDG folders at a fresh temporary folder and, when there is no display, starts a
+# private X server for the tests that open real windows. Both are undone when the calling script exits
+# (this installs an EXIT trap). Tests must never see the user's own folders.
+start_test_sandbox() {
+    test_sandbox="$(mktemp -d)"
+    test_xvfb_pid=""
+    trap stop_test_sandbox EXIT
+
+    export HOME="$test_sandbox/home"
+    export XDG_CONFIG_HOME="$HOME/.config"
+    export XDG_DATA_HOME="$HOME/.local/share"
+    export XDG_CACHE_HOME="$HOME/.cache"
+    export XDG_MUSIC_DIR="$HOME/Music"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+
+    if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+        local display_number
+        for display_number in $(seq 90 120); do
+            if [ ! -e "/tmp/.X${display_number}-lock" ]; then
+                Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+                test_xvfb_pid=$!
+                export DISPLAY=":$display_number"
+                sleep 1
+                break
+            fi
+        done
+    fi
+}
+
+stop_test_sandbox() {
+    [ -n "${test_xvfb_pid:-}" ] && kill "$test_xvfb_pid" 2>/dev/null || true
+    [ -n "${test_sandbox:-}" ] && rm -rf "$test_sandbox"
+    test_xvfb_pid=""
+    test_sandbox=""
 }

@@ -1,3 +1,4 @@
+#include "AssertionFailureLogger.h"
 #include "HostCommands.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,14 @@ int main (int argc, char** argv)
     }
 
     ::testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    // JUCE's VST3 client on Linux hands restartComponent (latency or parameter changes) to its own
+    // message thread before a view attaches, so it reaches this host off the host's message thread,
+    // which JUCE's hosting code asserts against. The bundle does nothing wrong there.
+    tharnly::testing::AssertionFailureLogger assertions ({ "juce_VST3PluginFormat.cpp:3635" });
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        result = RUN_ALL_TESTS();
+    }
+    return assertions.getFailures() > 0 ? 1 : result;
 }
