@@ -31,7 +31,10 @@ start_test_sandbox() {
     export XDG_MUSIC_DIR="$HOME/Music"
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 
-    if [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
+    if [ "${1:-}" = "--no-display" ]; then
+        # Nothing opens a window: keep JUCE off any X server.
+        unset DISPLAY
+    elif [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
         local display_number
         for display_number in $(seq 90 120); do
             if [ ! -e "/tmp/.X${display_number}-lock" ]; then
@@ -50,4 +53,19 @@ stop_test_sandbox() {
     [ -n "${test_sandbox:-}" ] && rm -rf "$test_sandbox"
     test_xvfb_pid=""
     test_sandbox=""
+}
+
+# Turns ctest's summary in a log into the closing line 'N passed, N failed' (with an optional prefix);
+# fails when there is no summary or a test failed.
+print_ctest_summary() {
+    local log="$1" prefix="${2:-}" summary failed total
+    summary="$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)"
+    if [ -z "$summary" ]; then
+        echo "${prefix}0 passed, 1 failed (no tests ran)"
+        return 1
+    fi
+    failed="$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<< "$summary")"
+    total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<< "$summary")"
+    echo "${prefix}$((total - failed)) passed, $failed failed"
+    [ "$failed" -eq 0 ]
 }

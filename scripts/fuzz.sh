@@ -10,23 +10,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 build_dir="${THARNLY_FUZZ_BUILD_DIR:-$top/build-fuzz}"
 seconds="${THARNLY_FUZZ_SECONDS:-60}"
 
-bash "$top/scripts/packages.sh"
-
 # Debian 12's own clang carries libFuzzer in libclang-rt-14-dev.
-fuzz_packages=(clang-14 libclang-rt-14-dev)
-missing=()
-for package in "${fuzz_packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$top/scripts/packages.sh" clang-14 libclang-rt-14-dev
 
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
@@ -35,16 +20,7 @@ cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$build_dir" --parallel "$jobs" --target tharnly_state_fuzzer
 fuzzer="$build_dir/fuzz/tharnly_state_fuzzer"
 
-sandbox="$(mktemp -d)"
-trap 'rm -rf "$sandbox"' EXIT
-export HOME="$sandbox/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-export XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache"
-export XDG_MUSIC_DIR="$HOME/Music"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
-# No window is opened: keep JUCE off any X server.
-unset DISPLAY
+start_test_sandbox --no-display
 
 artifacts="$build_dir/fuzz/artifacts"
 mkdir -p "$artifacts"
@@ -72,8 +48,8 @@ replay_seeds() {
 
 # Fuzz a copy, so new inputs never land in the repository.
 fuzz_corpus() {
-    cp -r "$top/tests/fuzz/corpus" "$sandbox/corpus"
-    "$fuzzer" "$sandbox/corpus" -dict="$top/tests/fuzz/state.dict" -max_total_time="$seconds" \
+    cp -r "$top/tests/fuzz/corpus" "$test_sandbox/corpus"
+    "$fuzzer" "$test_sandbox/corpus" -dict="$top/tests/fuzz/state.dict" -max_total_time="$seconds" \
               -timeout=20 -rss_limit_mb=4096 -max_len=16384 -print_final_stats=1 -artifact_prefix="$artifacts/"
 }
 

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only when one is missing.
+# Further package names (a proof script's compiler, say) are installed the same way.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libbenchmark-dev juce-modules-source
           libflac-dev libogg-dev libvorbis-dev libpng-dev libjpeg-dev
-          xvfb xauth fonts-dejavu-core)
+          xvfb xauth fonts-dejavu-core "$@")
 
 missing=()
 for package in "${packages[@]}"; do

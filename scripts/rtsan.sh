@@ -7,21 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 build_dir="${THARNLY_RTSAN_BUILD_DIR:-$top/build-rtsan}"
 
 clang_version=22
-bash "$top/scripts/packages.sh"
-
-missing=()
-for package in "clang-$clang_version" "libclang-rt-$clang_version-dev"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Installing: ${missing[*]}"
-    sudo_cmd=""
-    [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-    $sudo_cmd apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$top/scripts/packages.sh" "clang-$clang_version" "libclang-rt-$clang_version-dev"
 
 # Only the realtime test binary and the library it links are built; the rest of the tree stays unbuilt.
 launcher=()
@@ -34,14 +20,7 @@ if ! cmake -S "$top" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release "${laun
     exit 1
 fi
 
-sandbox="$(mktemp -d)"
-trap 'rm -rf "$sandbox"' EXIT
-export HOME="$sandbox/home"
-export XDG_CONFIG_HOME="$HOME/.config"
-export XDG_DATA_HOME="$HOME/.local/share"
-export XDG_CACHE_HOME="$HOME/.cache"
-export XDG_MUSIC_DIR="$HOME/Music"
-mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+start_test_sandbox --no-display
 
 # Stop at the first violation, with a symbolised stack naming the call and who made it: any
 # llvm-symbolizer will do, else binutils' addr2line.
@@ -54,17 +33,8 @@ else
 fi
 export RTSAN_OPTIONS="${RTSAN_OPTIONS:-$rtsan_options}"
 
-log="$sandbox/ctest.log"
+log="$test_sandbox/ctest.log"
 status=0
 ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" -L realtime "$@" 2>&1 | tee "$log" || status=$?
-
-summary="$(grep -E '[0-9]+% tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n 1 || true)"
-if [ -n "$summary" ]; then
-    failed="$(sed -E 's/.* ([0-9]+) tests? failed out of.*/\1/' <<<"$summary")"
-    total="$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$summary")"
-    echo "$((total - failed)) passed, $failed failed"
-else
-    echo "0 passed, 1 failed"
-    status=1
-fi
+print_ctest_summary "$log" || status=1
 exit "$status"

@@ -46,14 +46,5 @@ ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" "$@" 2>&1 |
 status=${PIPESTATUS[0]}
 set -e
 
-summary="$(grep -E '[0-9]+% tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1 || true)"
-if [ -n "$summary" ]; then
-    failed="$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<< "$summary")"
-    total="$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<< "$summary")"
-    echo "$kind: $((total - failed)) passed, $failed failed"
-    [ "$failed" -eq 0 ] || status=1
-else
-    echo "$kind: 0 passed, 0 failed (no tests ran)"
-    status=1
-fi
+print_ctest_summary "$log" "$kind: " || status=1
 exit "$status"

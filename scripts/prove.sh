@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Every proof the plug-in has beyond the ordinary tests, one after another: AddressSanitizer with UBSan,
+# ThreadSanitizer, RealtimeSanitizer and the state fuzzer. Each builds its own tree (build-asan/,
+# build-tsan/, build-rtsan/, build-fuzz/); a cold run compiles JUCE several times, so expect it to take a
+# while on a small machine. Ends with a line 'N passed, N failed' counting the proofs.
+set -uo pipefail
+scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+
+passed=0
+failed=0
+for proof in "sanitize.sh asan" "sanitize.sh tsan" "rtsan.sh" "fuzz.sh"; do
+    echo "=== $proof"
+    # shellcheck disable=SC2086
+    if bash "$scripts/"$proof; then
+        passed=$((passed + 1))
+    else
+        failed=$((failed + 1))
+        echo "FAILED: $proof"
+    fi
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
