@@ -277,8 +277,11 @@ namespace tharnly
         crunchSmoother.setTargetValue (value (crunchParam, Defaults::crunch) * 0.01f);
         lpfSmoother.setTargetValue (value (lpfParam, Defaults::lpf));
         hpfSmoother.setTargetValue (value (hpfParam, Defaults::hpf));
-        toneSmoother.setTargetValue (value (toneParam, Defaults::tone) * 0.01f);
-        mixSmoother.setTargetValue (value (mixParam, Defaults::mix) * 0.01f);
+        // Read once: the tone also lifts the tone model, the mix also narrows the widener.
+        const auto tonePercent = value (toneParam, Defaults::tone);
+        const auto mixPercent = value (mixParam, Defaults::mix);
+        toneSmoother.setTargetValue (tonePercent * 0.01f);
+        mixSmoother.setTargetValue (mixPercent * 0.01f);
         outputSmoother.setTargetValue (value (outputParam, Defaults::output));
         noiseSmoother.setTargetValue (value (noiseParam, Defaults::noise) * 0.01f);
         gateBlendSmoother.setTargetValue (value (gateBlendParam, Defaults::gateBlend) * 0.01f);
@@ -304,7 +307,7 @@ namespace tharnly
         machineDrift.toneDepth = drift * drift * driftTone;
 
         stereoWidener.setWidthTarget (StereoWidener::widthFor (value (driftStereoParam, Defaults::driftStereo),
-                                                               value (mixParam, Defaults::mix)));
+                                                               mixPercent));
 
         const auto jitter = clamp01 (value (jitterParam, Defaults::jitter) * 0.01f);
         jitterDelay.depth = (float) (fs * 0.0007) * jitter * jitter;
@@ -329,7 +332,7 @@ namespace tharnly
                                 value (filterResParam, Defaults::filterRes) * 0.01f,
                                 value (filterDriveParam, Defaults::filterDrive) * 0.01f,
                                 value (filterMovementParam, Defaults::filterMovement) * 0.01f,
-                                block.filterPosition == parallelBlendPosition ? 1.0f : value (filterMixParam, Defaults::filterMix) * 0.01f);
+                                block.filterPosition == parallelBlendPosition ? 1.0f : block.parallelFilterMix);
 
         const auto hardMode = toIndex (value (bitModeParam, Defaults::bitMode), 0, 1) == 1;
         for (auto& quantiser : bitQuantisers)
@@ -338,7 +341,7 @@ namespace tharnly
 
         toneModel.selectVoicing (toIndex (value (toneModelParam, Defaults::toneModel), 0, 4));
         toneModel.setAmount (clamp01 (value (toneAmountParam, Defaults::toneAmount) * 0.01f
-                                      + juce::jmax (value (toneParam, Defaults::tone), 0.0f) * 0.01f));
+                                      + juce::jmax (tonePercent, 0.0f) * 0.01f));
         readGateParameters();
 
         // Divisions never run slower than at this tempo.
