@@ -38,6 +38,18 @@ namespace tharnly
     template <typename Position>
     RingTap ringTap (Position position, int length) noexcept
     {
+        // The usual case, a position at most one length behind the writer, needs no general wrap: inside
+        // [0, length) the whole part of a non-negative position is its truncation, as floor would give.
+        const auto size = (Position) length;
+        const auto inside = position < Position (0) ? position + size : position;
+        if (inside >= Position (0) && inside < size)
+        {
+            RingTap tap;
+            tap.index = (int) inside;
+            tap.fraction = (float) (inside - (Position) tap.index);
+            return tap;
+        }
+
         const auto wrapped = wrapRingPosition (position, length);
         const auto whole = std::floor (wrapped);
         RingTap tap;
