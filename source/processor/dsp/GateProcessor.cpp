@@ -28,7 +28,27 @@ namespace tharnly
         {
             return 1.0f - std::exp (-1.0f / (seconds * fs));
         }
+
+        /** The inactive gate's openness runs from 0 at -40 dB to 1 at -20 dB. Followers safely outside
+            0.01..0.1 (-40..-20 dB) give 0 or 1 without the logarithm: 20 log10 is then over 0.08 dB past the
+            bound, far more than its rounding error. */
+        constexpr float surelyClosedLevel = 0.0099f;
+        constexpr float surelyOpenLevel = 0.101f;
     } // namespace
+
+    float GateProcessor::levelToDb (float follower) noexcept
+    {
+        return follower > silentLevel ? 20.0f * std::log10 (follower) : silenceDb;
+    }
+
+    float GateProcessor::inactiveOpenness (float follower) noexcept
+    {
+        if (follower < surelyClosedLevel)
+            return 0.0f;
+        if (follower > surelyOpenLevel)
+            return 1.0f;
+        return juce::jlimit (0.0f, 1.0f, (levelToDb (follower) + 40.0f) / 20.0f);
+    }
 
     void GateProcessor::prepare (double rate)
     {
@@ -49,7 +69,7 @@ namespace tharnly
         peakTrackDb = { initialPeakDb, initialPeakDb };
         floorTrackDb = { initialFloorDb, initialFloorDb };
         noiseTrackDb = { initialNoiseDb, initialNoiseDb };
-        meterLevelDb = silenceDb;
+        meterLevel = 0.0f;
         meterThresholdDb = inactiveThresholdDb;
         lastGain = 1.0f;
         gain = { 1.0f, 1.0f };
@@ -125,23 +145,25 @@ namespace tharnly
         else
             follower += (v - follower) * levelReleaseCoef;
 
-        const auto levelDb = follower > silentLevel ? 20.0f * std::log10 (follower) : silenceDb;
-
-        // The trackers follow the programme whenever the automatic threshold is chosen, so it is ready when the gate opens.
-        const auto threshold = autoThreshold ? automaticThreshold (k, levelDb) : thresholdDb;
+        // The meter shows the left level in dB: it is converted only when read.
+        if (k == 0)
+            meterLevel = follower;
 
         if (! enabled || (! autoThreshold && thresholdDb <= thresholdOffDb))
         {
             // Inactive: pass at unity; the openness still follows the level (-40 dB closed, -20 dB open).
-            openness[k] = juce::jlimit (0.0f, 1.0f, (levelDb + 40.0f) / 20.0f);
+            // The trackers follow the programme whenever the automatic threshold is chosen, so it is ready when the gate opens.
+            if (autoThreshold)
+                automaticThreshold (k, levelToDb (follower));
+            openness[k] = inactiveOpenness (follower);
             lastGain = gain[k] = 1.0f;
             if (k == 0)
-            {
-                meterLevelDb = levelDb;
                 meterThresholdDb = inactiveThresholdDb;
-            }
             return 1.0f;
         }
+
+        const auto levelDb = levelToDb (follower);
+        const auto threshold = autoThreshold ? automaticThreshold (k, levelDb) : thresholdDb;
 
         // The floor and the hold length follow their settings only when those change.
         if (rangeDb != floorGainRangeDb)
@@ -220,10 +242,7 @@ namespace tharnly
         const auto g = floorGain + (1.0f - floorGain) * shapeGain (o);
         lastGain = gain[k] = g;
         if (k == 0)
-        {
-            meterLevelDb = levelDb;
             meterThresholdDb = threshold;
-        }
         return g;
     }
 

@@ -41,7 +41,7 @@ namespace tharnly
         float getGain (int channel) const noexcept { return gain[(std::size_t) channel]; }
         float getOpenness (int channel) const noexcept { return openness[(std::size_t) channel]; }
         float getLastGain() const noexcept { return lastGain; }
-        float getMeterLevelDb() const noexcept { return meterLevelDb; }
+        float getMeterLevelDb() const noexcept { return levelToDb (meterLevel); }
         float getMeterThresholdDb() const noexcept { return meterThresholdDb; }
 
         // Settings, stored once per block.
@@ -54,6 +54,12 @@ namespace tharnly
         float hysteresisDb = 3.0f;
         float curve = 0.5f;
         bool autoThreshold = false;
+
+        /** A follower level in dB; the silence level at or below a millionth. */
+        static float levelToDb (float follower) noexcept;
+
+        /** The openness of the inactive gate for a follower level: 0 at -40 dB up to 1 at -20 dB. */
+        static float inactiveOpenness (float follower) noexcept;
 
     private:
         float automaticThreshold (std::size_t k, float levelDb) noexcept;
@@ -86,7 +92,7 @@ namespace tharnly
         PerChannel noiseTrackDb { -90.0f, -90.0f };
         float noiseFallCoef = 0.001f;
         float noiseRiseCoef = 0.0001f;
-        float meterLevelDb = -120.0f;
+        float meterLevel = 0.0f; // the left follower, shown in dB
         float meterThresholdDb = -80.0f;
 
     public:
