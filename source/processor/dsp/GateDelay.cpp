@@ -37,6 +37,10 @@ namespace tharnly
         /** Samples kept free at each end of the line for the cubic read's neighbours. */
         constexpr float lineMargin = 4.0f;
 
+        /** Guard samples stored before and after each line. */
+        constexpr int guardsBefore = 1;
+        constexpr int guardsAfter = 2;
+
         /** Samples of a sleeping line zeroed per block: a whole 2.5 s line never lands on one block. */
         constexpr int clearChunk = 16384;
 
@@ -79,7 +83,7 @@ namespace tharnly
         lineLength = std::max (shortestLine, 4 + (int) (lineSeconds * sampleRate));
         crossfadeLength = std::max ((int) (crossfadeSeconds * sampleRate), 1);
         for (auto& line : lines)
-            line.assign ((size_t) lineLength, 0.0f);
+            line.assign ((size_t) (guardsBefore + lineLength + guardsAfter), 0.0f);
         // The fresh lines are silent: a clear still running on the old, longer lines would run past these.
         clearCursor = { -1, -1 };
         updateBlock();
@@ -115,6 +119,20 @@ namespace tharnly
         lastInput[c] = 0.0f;
     }
 
+    bool GateDelay::linesPrepared() const noexcept
+    {
+        const auto stored = (size_t) (guardsBefore + lineLength + guardsAfter);
+        return lines[0].size() == stored && lines[1].size() == stored;
+    }
+
+    void GateDelay::refreshGuards (int line) noexcept
+    {
+        auto* samples = lines[(size_t) line].data() + guardsBefore;
+        samples[-1] = samples[lineLength - 1];
+        samples[lineLength] = samples[0];
+        samples[lineLength + 1] = samples[1];
+    }
+
     int GateDelay::character() const noexcept
     {
         return juce::jlimit (drum, modern, mode);
@@ -143,13 +161,15 @@ namespace tharnly
     {
         for (size_t k = 0; k < 2; ++k)
         {
-            if (clearCursor[k] < 0 || clearCursor[k] >= lineLength || lines[k].size() != (size_t) lineLength)
+            if (clearCursor[k] < 0 || clearCursor[k] >= lineLength || ! linesPrepared())
             {
                 clearCursor[k] = -1;
                 continue;
             }
             const auto end = std::min (lineLength, clearCursor[k] + clearChunk);
-            std::fill (lines[k].begin() + clearCursor[k], lines[k].begin() + end, 0.0f);
+            const auto first = lines[k].begin() + guardsBefore;
+            std::fill (first + clearCursor[k], first + end, 0.0f);
+            refreshGuards ((int) k);
             clearCursor[k] = end >= lineLength ? -1 : end;
         }
 
@@ -191,7 +211,7 @@ namespace tharnly
         const auto k = juce::jlimit (0, 1, channel);
         const auto c = (size_t) k;
         const auto in = sanitiseSample (x);
-        if (lines[c].size() != (size_t) lineLength)
+        if (! linesPrepared())
             return in; // not prepared yet: no line to write
         const auto other = lastInput[1 - c];
         lastInput[c] = in;
@@ -227,12 +247,18 @@ namespace tharnly
         const auto current = channels < 2 ? stereo : routing;
         const auto previous = channels < 2 ? stereo : previousRouting;
 
-        auto r = readRouted (current, k, in, other);
+        const ChannelLines reads { lineReader (k, k), lineReader (1 - k, k) };
+        const auto phaseChannel = modulationChannel (current, k);
+        const auto offset = modulationOffset (phaseChannel);
+        auto r = readRouted (current, k, modulatedTime (current, k, offset), reads, in, other);
         if (crossfadeLeft[c] >= 1)
         {
             if (previous != current)
             {
-                const auto r0 = readRouted (previous, k, in, other);
+                // Routings on the same LFO phase share its excursion: the shape is computed once.
+                const auto previousChannel = modulationChannel (previous, k);
+                const auto previousOffset = previousChannel == phaseChannel ? offset : modulationOffset (previousChannel);
+                const auto r0 = readRouted (previous, k, modulatedTime (previous, k, previousOffset), reads, in, other);
                 const auto t = (float) crossfadeLeft[c] / (float) crossfadeLength;
                 r.writeIn += (r0.writeIn - r.writeIn) * t;
                 r.fbGain += (r0.fbGain - r.fbGain) * t;
@@ -245,7 +271,14 @@ namespace tharnly
         const auto wet = shapeFeedback (r.wet, wetLowpass[c], wetHighpass[c], wetBandLow[c], wetBandHigh[c]);
         const auto fb = sanitiseSample (shapeFeedback (r.fbRead, fbLowpass[c], fbHighpass[c], fbBandLow[c], fbBandHigh[c]) * r.fbGain);
         const auto v = r.writeIn + juce::jlimit (-feedbackCeiling, feedbackCeiling, fb);
-        lines[c][(size_t) writeIndex[c]] = std::isfinite (v) ? juce::jlimit (-echoCeiling, echoCeiling, v) : 0.0f;
+        const auto w = writeIndex[c];
+        auto* line = lines[c].data() + guardsBefore;
+        line[w] = std::isfinite (v) ? juce::jlimit (-echoCeiling, echoCeiling, v) : 0.0f;
+        // The guards follow the samples they copy.
+        if (w == lineLength - 1)
+            line[-1] = line[w];
+        if (w < guardsAfter)
+            line[lineLength + w] = line[w];
         if (++writeIndex[c] >= lineLength)
             writeIndex[c] = 0;
 
@@ -265,11 +298,44 @@ namespace tharnly
     }
 
     //==============================================================================
-    GateDelay::Routed GateDelay::readRouted (int routingType, int k, float in, float other) const noexcept
+    GateDelay::LineReader GateDelay::lineReader (int line, int k) const noexcept
+    {
+        const auto l = (size_t) line;
+        LineReader reader;
+        reader.samples = lines[l].data() + guardsBefore;
+        reader.length = lineLength;
+        reader.size = (double) lineLength;
+        reader.writePosition = (double) writeIndex[l];
+        // The left line has already been written in this sample when the right channel reads it.
+        reader.writtenThisSample = line < k;
+        return reader;
+    }
+
+    inline float GateDelay::LineReader::read (float d) const noexcept
+    {
+        const auto distance = std::max (writtenThisSample ? d + 1.0f : d, lineMargin);
+        const auto position = writePosition - (double) distance;
+        // A position at most one length behind the writer (every finite time) reads its four neighbours
+        // straight from the guarded line: the same tap and Catmull-Rom curve as readRingCubic, without
+        // its wraps. Anything else takes the general read.
+        const auto inside = position < 0.0 ? position + size : position;
+        if (! (inside >= 0.0 && inside < size))
+            return readRingCubic (samples, length, position);
+        const auto index = (int) inside;
+        const auto f = (float) (inside - (double) index);
+        const auto y0 = samples[index - 1];
+        const auto y1 = samples[index];
+        const auto y2 = samples[index + 1];
+        const auto y3 = samples[index + 2];
+        const auto c1 = 0.5f * (y2 - y0);
+        const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * f + c2) * f + c1) * f + y1;
+    }
+
+    GateDelay::Routed GateDelay::readRouted (int routingType, int k, float d, const ChannelLines& reads, float in, float other) const noexcept
     {
         const auto c = (size_t) k;
-        const auto otherLine = 1 - k;
-        const auto d = modulatedTime (routingType, k);
         Routed r;
 
         switch (routingType)
@@ -279,74 +345,72 @@ namespace tharnly
                 // Only the left line takes the (mono) input; each line is fed by the other's repeats.
                 r.writeIn = k == 0 ? 0.5f * (in + other) : 0.0f;
                 r.fbGain = k == 0 ? feedback : characterVoices[(size_t) character()].pingPongReturn;
-                r.fbRead = readCubic (otherLine, k, d);
+                r.fbRead = reads.opposite.read (d);
                 const auto m = 0.75f + 0.25f * widthSmoothed[c];
-                r.wet = readTaps (otherLine, k, d, r.fbRead) * (1.0f - m) + readTaps (k, k, d, readCubic (k, k, d)) * m;
+                r.wet = readTaps (reads.opposite, d, r.fbRead) * (1.0f - m) + readTaps (reads.own, d, reads.own.read (d)) * m;
                 break;
             }
             case dualMono:
                 r.writeIn = in;
                 r.fbGain = k == 0 ? feedback : feedbackR;
-                r.fbRead = readCubic (k, k, d);
-                r.wet = readTaps (k, k, d, r.fbRead);
+                r.fbRead = reads.own.read (d);
+                r.wet = readTaps (reads.own, d, r.fbRead);
                 break;
             case motion:
             {
                 r.writeIn = in;
                 r.fbGain = feedback;
-                r.fbRead = readCubic (k, k, d);
+                r.fbRead = reads.own.read (d);
                 const auto sweep = std::sin (juce::MathConstants<float>::twoPi * motionPhase);
                 const auto side = k == 1 ? sweep : -sweep;
                 const auto h = 0.5f * widthSmoothed[c];
-                r.wet = readTaps (otherLine, k, d, readCubic (otherLine, k, d)) * (1.0f - side) * h + readTaps (k, k, d, r.fbRead) * (1.0f - (1.0f + side) * h);
+                r.wet = readTaps (reads.opposite, d, reads.opposite.read (d)) * (1.0f - side) * h + readTaps (reads.own, d, r.fbRead) * (1.0f - (1.0f + side) * h);
                 break;
             }
             case stereo:
             default:
                 r.writeIn = in;
                 r.fbGain = feedback;
-                r.fbRead = readCubic (k, k, d);
-                r.wet = readTaps (k, k, d, r.fbRead);
+                r.fbRead = reads.own.read (d);
+                r.wet = readTaps (reads.own, d, r.fbRead);
                 break;
         }
         return r;
     }
 
-    float GateDelay::readTaps (int line, int k, float d, float fullTap) const noexcept
+    float GateDelay::readTaps (const LineReader& line, float d, float fullTap) const noexcept
     {
         switch (character())
         {
             case drum:
-                return (fullTap + 0.5f * readCubic (line, k, 0.5f * d) + 0.35f * readCubic (line, k, 0.25f * d)
-                        + 0.7f * readCubic (line, k, 0.75f * d))
+                return (fullTap + 0.5f * line.read (0.5f * d) + 0.35f * line.read (0.25f * d) + 0.7f * line.read (0.75f * d))
                      * 0.5f;
             case tape:
-                return (fullTap + 0.35f * readCubic (line, k, 0.5f * d) + 0.55f * readCubic (line, k, 0.75f * d))
-                     * 0.62f;
+                return (fullTap + 0.35f * line.read (0.5f * d) + 0.55f * line.read (0.75f * d)) * 0.62f;
             default:
                 return fullTap;
         }
     }
 
-    float GateDelay::readCubic (int line, int k, float d) const noexcept
+    int GateDelay::modulationChannel (int routingType, int k) noexcept
     {
-        const auto& samples = lines[(size_t) line];
-        if (samples.empty())
-            return 0.0f;
-        // The left line has already been written in this sample when the right channel reads it.
-        auto distance = line < k ? d + 1.0f : d;
-        distance = std::max (distance, lineMargin);
-        return readRingCubic (samples.data(), lineLength, (double) writeIndex[(size_t) line] - (double) distance);
+        return routingType == dualMono || routingType == motion ? 0 : k;
     }
 
-    float GateDelay::modulatedTime (int routingType, int k) const noexcept
+    float GateDelay::modulationOffset (int phaseChannel) const noexcept
+    {
+        // Modern has no depth: its shape times 0 would only add a signed zero to the delay.
+        if (modDepthSamples == 0.0f)
+            return 0.0f;
+        return modulationShape (juce::MathConstants<float>::twoPi * modPhase[(size_t) phaseChannel]) * modDepthSamples;
+    }
+
+    float GateDelay::modulatedTime (int routingType, int k, float offset) const noexcept
     {
         const auto c = (size_t) k;
-        const auto phase = routingType == dualMono || routingType == motion ? modPhase[0] : modPhase[c];
-        const auto s = modulationShape (juce::MathConstants<float>::twoPi * phase);
         const auto spread = routingType == stereo ? (k == 1 ? 1.0f : -1.0f) * widthSmoothed[c] * stereoSpreadSeconds * (float) sampleRate
                                                   : 0.0f;
-        const auto d = s * modDepthSamples + delay[c] + spread;
+        const auto d = offset + delay[c] + spread;
         return std::max (std::min (d, (float) lineLength - lineMargin), lineMargin);
     }
 

@@ -70,23 +70,52 @@ namespace tharnly
             float wet = 0.0f;
         };
 
-        Routed readRouted (int routingType, int k, float in, float other) const noexcept;
+        /** A line as one channel's sample reads it: made once per sample, so every tap of the line shares
+            the pointer and write position instead of looking them up again. */
+        struct LineReader
+        {
+            const float* samples = nullptr; // the line proper, with its guard samples around it
+            int length = 0;
+            double size = 0.0; // the length as a position
+            double writePosition = 0.0;
+            bool writtenThisSample = false; // the left line, read by the right channel after the left wrote
+
+            /** The cubic read d samples behind the writer. */
+            float read (float d) const noexcept;
+        };
+
+        /** The channel's own line and the other channel's line. */
+        struct ChannelLines
+        {
+            LineReader own, opposite;
+        };
+
+        LineReader lineReader (int line, int k) const noexcept;
+        Routed readRouted (int routingType, int k, float d, const ChannelLines& reads, float in, float other) const noexcept;
         /** The character's taps of a line; `fullTap` is that line's read at the full time d, which the
             caller already holds as the feedback read. */
-        float readTaps (int line, int k, float d, float fullTap) const noexcept;
-        float readCubic (int line, int k, float d) const noexcept;
-        float modulatedTime (int routingType, int k) const noexcept;
+        float readTaps (const LineReader& line, float d, float fullTap) const noexcept;
+        /** The line that sets a routing's LFO phase: Dual Mono and Motion share the left one. */
+        static int modulationChannel (int routingType, int k) noexcept;
+        /** The LFO's excursion in samples at a channel's phase. */
+        float modulationOffset (int phaseChannel) const noexcept;
+        float modulatedTime (int routingType, int k, float offset) const noexcept;
         float shapeFeedback (float x, float& s1, float& s2, float& s3, float& s4) const noexcept;
         float modulationShape (float angle) const noexcept;
         float saturate (float x) const noexcept;
         int character() const noexcept;
         void clearChannelFilters (int k) noexcept;
+        /** Copies the samples next to the line's wrap into its guard samples. */
+        void refreshGuards (int line) noexcept;
+        bool linesPrepared() const noexcept;
 
         using PerChannel = std::array<float, 2>;
 
         double sampleRate = 44100.0;
         int lineLength = 110250;
 
+        /** Each line is stored with guard copies of the samples across its wrap: the last sample before
+            the first, the first two after the last. A cubic read then takes four neighbours in a row. */
         std::array<std::vector<float>, 2> lines;
         std::array<int, 2> writeIndex {};
         PerChannel delay {};
