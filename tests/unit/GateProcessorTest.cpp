@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -136,6 +137,27 @@ TEST_F (GateFixture, InactiveSettingsPassAtUnityAndShowTheOffThreshold)
         EXPECT_NEAR (gate.getMeterLevelDb(), -60.0f, 0.5f);
         // The openness still follows the level for the sidechains: -60 dB is below the -40 dB closed point.
         EXPECT_FLOAT_EQ (gate.getOpenness (0), 0.0f);
+    }
+}
+
+// The inactive openness skips the logarithm outside -40..-20 dB: on both sides of each end, and inside,
+// it must equal the formula on the level in dB, and the meter must show that level.
+TEST_F (GateFixture, InactiveOpennessMatchesTheLevelFormulaAroundBothEnds)
+{
+    gate.thresholdDb = -80.0f;
+    for (const auto level : { 0.0f, 0.000001f, 0.0098f, 0.0099f, 0.00995f, 0.01f, 0.01001f, 0.0102f, 0.05f,
+                              0.0995f, 0.0997f, 0.0999f, 0.1f, 0.1005f, 0.101f, 0.102f, 0.5f, 2.0f })
+    {
+        SCOPED_TRACE (level);
+        gate.reset();
+        // A steady detector: the peak follower holds exactly the level.
+        for (int i = 0; i < 3; ++i)
+            ASSERT_FLOAT_EQ (gate.computeGain (0, level), 1.0f);
+        const auto levelDb = level > 0.000001f ? 20.0f * std::log10 (level) : -120.0f;
+        const auto expected = std::clamp ((levelDb + 40.0f) / 20.0f, 0.0f, 1.0f);
+        EXPECT_NEAR (gate.getOpenness (0), expected, 1.0e-6f);
+        EXPECT_NEAR (GateProcessor::inactiveOpenness (level), expected, 1.0e-6f);
+        EXPECT_NEAR (gate.getMeterLevelDb(), levelDb, 1.0e-4f);
     }
 }
 
