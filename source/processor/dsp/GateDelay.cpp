@@ -378,7 +378,7 @@ namespace tharnly
         return r;
     }
 
-    float GateDelay::readTaps (const LineReader& line, float d, float fullTap) const noexcept
+    inline float GateDelay::readTaps (const LineReader& line, float d, float fullTap) const noexcept
     {
         switch (character())
         {
@@ -442,7 +442,7 @@ namespace tharnly
         }
     }
 
-    float GateDelay::shapeFeedback (float x, float& s1, float& s2, float& s3, float& s4) const noexcept
+    inline float GateDelay::shapeFeedback (float x, float& s1, float& s2, float& s3, float& s4) const noexcept
     {
         if (character() != modern)
         {
