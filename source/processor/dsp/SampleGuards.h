@@ -16,12 +16,22 @@ namespace tharnly
     /** The stage guard: a non-finite sample becomes 0 and counts one fault; the zero travels on. */
     inline float guardSample (float x, std::atomic<int>& faultCounter) noexcept
     {
+        // One comparison passes the usual sample; it fails for NaN, infinities and samples past the ceiling.
+        if (std::abs (x) <= stageCeiling)
+            return x;
         if (! std::isfinite (x))
         {
             faultCounter.fetch_add (1, std::memory_order_relaxed);
             return 0.0f;
         }
         return juce::jlimit (-stageCeiling, stageCeiling, x);
+    }
+
+    /** Clamps as std::fmin (std::fmax (x, lowest), highest) does, a NaN giving the lowest value, without
+        the library calls (GCC only inlines those for finite-only math). */
+    inline float clampNanToLowest (float x, float lowest, float highest) noexcept
+    {
+        return x > lowest ? (x < highest ? x : highest) : lowest;
     }
 
     /** The echo's lighter guard: non-finite to 0 without counting a fault. */
