@@ -2,7 +2,7 @@
 
 #include "processor/dsp/RateReducer.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "processor/dsp/TptFilter.h"
 
 namespace tharnly
 {
@@ -23,8 +23,8 @@ namespace tharnly
 
         void prepare (double sampleRate)
         {
-            filter.prepare ({ sampleRate, 512, 1 });
-            filter.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+            filter.prepare (sampleRate);
+            filter.setResponse (TptFilter::Response::lowpass);
             // Butterworth resonance.
             filter.setResonance (0.707f);
             filter.reset();
@@ -35,9 +35,9 @@ namespace tharnly
         void setCutoff (float hertz) noexcept { filter.setCutoffFrequency (hertz); }
         float getCutoff() const noexcept { return filter.getCutoffFrequency(); }
 
-        float process (float x) noexcept { return filter.processSample (0, x); }
+        float process (float x) noexcept { return filter.processSample (x); }
 
     private:
-        juce::dsp::StateVariableTPTFilter<float> filter;
+        TptFilter filter;
     };
 } // namespace tharnly

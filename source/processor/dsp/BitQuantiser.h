@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace tharnly
 {
@@ -29,6 +31,28 @@ namespace tharnly
 
         float process (float x) noexcept
         {
+            // The converter ahead holds each sample for a period, so the same input often comes again:
+            // the same bits at the same setting give the same level.
+            std::uint32_t inputBits;
+            std::memcpy (&inputBits, &x, sizeof (inputBits));
+            if (inputBits == cachedInputBits && hard == cachedHard && levels == cachedLevels)
+                return cachedOutput;
+
+            cachedInputBits = inputBits;
+            cachedHard = hard;
+            cachedLevels = levels;
+            cachedOutput = quantise (x);
+            return cachedOutput;
+        }
+
+        bool hard = false;
+        /** 12 bits until the first control step sets the depth. */
+        float levels = 2048.0f;
+        float invLevels = 1.0f / 2048.0f;
+
+    private:
+        float quantise (float x) const noexcept
+        {
             const auto v = juce::jlimit (-1.0f, 1.0f, x);
             if (hard)
                 return std::round (v * levels) * invLevels;
@@ -40,9 +64,10 @@ namespace tharnly
             return (q < 0.0f ? -1.0f : 1.0f) * (std::exp (std::abs (q) * logOfRange) - 1.0f) / mu;
         }
 
-        bool hard = false;
-        /** 12 bits until the first control step sets the depth. */
-        float levels = 2048.0f;
-        float invLevels = 1.0f / 2048.0f;
+        // The last input (as bits, so -0 and +0 differ) and its level; no level has been computed yet.
+        std::uint32_t cachedInputBits = 0;
+        bool cachedHard = false;
+        float cachedLevels = 0.0f;
+        float cachedOutput = 0.0f;
     };
 } // namespace tharnly

@@ -17,7 +17,7 @@ namespace tharnly
         constexpr float lowestHighpass = 10.0f, highestHighpass = 5000.0f;
 
         /** Applies a cutoff when it differs from the one last applied (a NaN never compares equal). */
-        void applyIfChanged (juce::dsp::StateVariableTPTFilter<float>& filter, float& last, float cutoff) noexcept
+        void applyIfChanged (TptFilter& filter, float& last, float cutoff) noexcept
         {
             if (! std::isfinite (cutoff))
                 return;
@@ -33,12 +33,12 @@ namespace tharnly
     {
         maxCutoff = (float) (highestCutoffShare * sampleRate);
 
-        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) std::max (maximumBlockSize, 1), 1 };
-        lowpass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-        highpass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+        juce::ignoreUnused (maximumBlockSize);
+        lowpass.setResponse (TptFilter::Response::lowpass);
+        highpass.setResponse (TptFilter::Response::highpass);
         for (auto* filter : { &lowpass, &highpass })
         {
-            filter->prepare (spec);
+            filter->prepare (sampleRate);
             filter->setResonance (cutResonance);
         }
         // Starting points until the first control step: a 12 kHz lowpass and a 20 Hz highpass.

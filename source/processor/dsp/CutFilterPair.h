@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include "processor/dsp/TptFilter.h"
 
 namespace tharnly
 {
@@ -19,7 +19,7 @@ namespace tharnly
 
         float processSample (float x) noexcept
         {
-            return highpass.processSample (0, lowpass.processSample (0, x));
+            return highpass.processSample (lowpass.processSample (x));
         }
 
         float getLowpassCutoff() const noexcept { return lowpass.getCutoffFrequency(); }
@@ -27,7 +27,7 @@ namespace tharnly
         float getMaxCutoff() const noexcept { return maxCutoff; }
 
     private:
-        juce::dsp::StateVariableTPTFilter<float> lowpass, highpass;
+        TptFilter lowpass, highpass;
         float lastLowpassCutoff = -1.0f;
         float lastHighpassCutoff = -1.0f;
         float maxCutoff = 20000.0f;

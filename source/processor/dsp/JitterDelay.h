@@ -2,6 +2,7 @@
 
 #include "processor/dsp/LcgRandom.h"
 #include "processor/dsp/RingRead.h"
+#include "processor/dsp/SampleGuards.h"
 
 #include <array>
 #include <cmath>
@@ -67,9 +68,11 @@ namespace tharnly
             blend[c] += (blendTarget - blend[c]) * blendCoeff;
 
             const auto position = (float) w;
-            const auto dry = readLinear (channel, position - baseDelay);
-            const auto delay = std::fmin (std::fmax (baseDelay + mod, 1.0f), maxDelay);
-            const auto wet = readLinear (channel, position - delay);
+            // The base delay is a whole number of samples: its tap needs no interpolation.
+            const auto dry = ring[(size_t) ringIndex (w, -(int) baseDelay, ringLength)];
+            const auto delay = clampNanToLowest (baseDelay + mod, 1.0f, maxDelay);
+            // An offset of nothing reads the same tap twice.
+            const auto wet = delay == baseDelay ? dry : readLinear (channel, position - delay);
             return blend[c] * wet + (1.0f - blend[c]) * dry;
         }
 
@@ -94,7 +97,7 @@ namespace tharnly
         float sidechainTarget = 1.0f;
 
     private:
-        static float clampUnit (float value) noexcept { return std::fmin (std::fmax (value, 0.0f), 1.0f); }
+        static float clampUnit (float value) noexcept { return clampNanToLowest (value, 0.0f, 1.0f); }
 
         double sampleRate = 44100.0;
         float baseDelay = 66.0f;

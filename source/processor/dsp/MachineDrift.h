@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/dsp/RingRead.h"
+#include "processor/dsp/SampleGuards.h"
 
 #include <array>
 #include <cmath>
@@ -48,9 +49,11 @@ namespace tharnly
             if (toneDepth <= 0.0f && toneDepthSmoothed < silentToneDepth)
                 toneDepthSmoothed = 0.0f;
 
-            // Both channels share the phases, so this sample's delay is worked out once for both.
-            const auto d = std::sin (wowPhase[0]) * wowDepthSmoothed + baseDelay + std::sin (flutterPhase[0]) * flutterDepthSmoothed;
-            sampleDelay = std::fmin (std::fmax (d, 1.0f), maxDelay);
+            // Both channels share the phases, so this sample's delay is worked out once for both. A depth of
+            // nothing adds nothing, so its sine is skipped.
+            const auto wow = wowDepthSmoothed != 0.0f ? std::sin (wowPhase[0]) * wowDepthSmoothed : 0.0f;
+            const auto flutter = flutterDepthSmoothed != 0.0f ? std::sin (flutterPhase[0]) * flutterDepthSmoothed : 0.0f;
+            sampleDelay = clampNanToLowest (wow + baseDelay + flutter, 1.0f, maxDelay);
         }
 
         /** The wow's pull on the lowpass cutoff, in units of 0.35 octave (0 when the drift tone is off). */
@@ -71,7 +74,9 @@ namespace tharnly
             delayOffset[k] = d - baseDelay;
 
             const auto position = (float) w - d;
-            const auto y = readRingLinear (ring.data(), ringLength, std::isfinite (position) ? position : 0.0f);
+            // At the whole-sample base delay (no wow or flutter) the tap needs no interpolation.
+            const auto y = d == baseDelay ? ring[(size_t) ringIndex (w, -(int) baseDelay, ringLength)]
+                                          : readRingLinear (ring.data(), ringLength, std::isfinite (position) ? position : 0.0f);
 
             writeIndex[k] = w + 1 == ringLength ? 0 : w + 1;
             return y;

@@ -19,16 +19,14 @@ namespace tharnly
     {
         sampleRate = newSampleRate;
 
-        // One channel of state per filter; the block size is irrelevant for sample-by-sample use.
-        const juce::dsp::ProcessSpec spec { sampleRate, 512, 1 };
         for (size_t c = 0; c < 2; ++c)
         {
-            highPass[c].setType (juce::dsp::StateVariableTPTFilterType::highpass);
+            highPass[c].setResponse (TptFilter::Response::highpass);
             highPass[c].setResonance (bandResonance);
-            highPass[c].prepare (spec);
-            lowPass[c].setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+            highPass[c].prepare (sampleRate);
+            lowPass[c].setResponse (TptFilter::Response::lowpass);
             lowPass[c].setResonance (bandResonance);
-            lowPass[c].prepare (spec);
+            lowPass[c].prepare (sampleRate);
         }
 
         ladderCoeff = onePoleFromFrequency (sampleRate, 2500.0);  // Ladder's darkening corner

@@ -2,7 +2,7 @@
 
 #include "processor/dsp/LcgRandom.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "processor/dsp/TptFilter.h"
 
 #include <array>
 #include <cstdint>
@@ -84,8 +84,8 @@ namespace tharnly
                     break;
             }
 
-            v = highPass[c].processSample (0, v);
-            v = lowPass[c].processSample (0, v);
+            v = highPass[c].processSample (v);
+            v = lowPass[c].processSample (v);
             // Level of the noise bed at full noise: about -32 dBFS peak.
             constexpr float bedLevel = 0.03f;
             return v * level * bedLevel;
@@ -114,7 +114,7 @@ namespace tharnly
         int type = pink;
 
     private:
-        using Filter = juce::dsp::StateVariableTPTFilter<float>;
+        using Filter = TptFilter;
 
         double sampleRate = 44100.0;
         std::array<std::uint32_t, 2> randomState {};

@@ -24,6 +24,13 @@ namespace tharnly
         return juce::jlimit (-stageCeiling, stageCeiling, x);
     }
 
+    /** Clamps as std::fmin (std::fmax (x, lowest), highest) does, a NaN giving the lowest value, without
+        the library calls (GCC only inlines those for finite-only math). */
+    inline float clampNanToLowest (float x, float lowest, float highest) noexcept
+    {
+        return x > lowest ? (x < highest ? x : highest) : lowest;
+    }
+
     /** The echo's lighter guard: non-finite to 0 without counting a fault. */
     inline float sanitiseSample (float x) noexcept
     {

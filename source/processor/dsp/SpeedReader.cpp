@@ -125,13 +125,11 @@ namespace tharnly
         ring[(size_t) w] = x;
         writeIndex[c] = w + 1 == L ? 0 : w + 1;
 
-        auto position = readPos[c] + rate;
-        readPos[c] = wrapRingPosition (std::isfinite (position) ? position : 0.0, L);
-
         const auto dryIndex = ringIndex (w, -lookBehind, L);
         const auto dry = ring[(size_t) dryIndex];
 
         const auto stutter = stutterMode == stutterOn;
+        const auto u = stutter ? 0.0f : unityWeight (r);
         if (stutter != stutterActive[c])
         {
             // Entering or leaving stutter re-seats the reader on the dry reference, without a crossfade.
@@ -140,8 +138,13 @@ namespace tharnly
             crossfadeLeft[c] = 0;
             holdLeft[c] = 0;
         }
+        else if (stutter || u <= 0.999f)
+        {
+            // Advanced only where the reader goes on from it; the other paths re-seat it on the dry reference.
+            const auto position = readPos[c] + rate;
+            readPos[c] = wrapRingPosition (std::isfinite (position) ? position : 0.0, L);
+        }
 
-        const auto u = stutter ? 0.0f : unityWeight (r);
         if (! stutter && u > 0.999f)
         {
             readPos[c] = dryIndex;

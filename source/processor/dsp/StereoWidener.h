@@ -2,7 +2,7 @@
 
 #include "processor/dsp/Smoothing.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include "processor/dsp/TptFilter.h"
 
 #include <array>
 #include <vector>
@@ -72,11 +72,10 @@ namespace tharnly
                 allpasses[k].prepare (length, coefficients[k]);
             }
 
-            highpass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+            highpass.setResponse (TptFilter::Response::highpass);
             highpass.setCutoffFrequency (highpassHz);
             highpass.setResonance (resonance);
-            highpass.prepare ({ sampleRate, 1, 1 });
-            highpass.reset();
+            highpass.prepare (sampleRate);
 
             // Width ramp: 20 ms.
             initSmoother (widthSmoother, sampleRate, 0.02, neutralWidth);
@@ -116,7 +115,7 @@ namespace tharnly
                 auto diffused = mid;
                 for (auto& section : allpasses)
                     diffused = section.processSample (diffused);
-                const auto air = highpass.processSample (0, diffused);
+                const auto air = highpass.processSample (diffused);
 
                 const auto excess = juce::jmax (width - neutralWidth, 0.0f) * 2.0f;
                 // Level of the decorrelated mid in the side, and the trim that keeps the loudness steady.
@@ -136,7 +135,7 @@ namespace tharnly
 
         double sampleRate = 44100.0;
         std::array<AllpassDelay, 3> allpasses;
-        juce::dsp::StateVariableTPTFilter<float> highpass;
+        TptFilter highpass;
         LinearSmoother widthSmoother;
     };
 } // namespace tharnly
