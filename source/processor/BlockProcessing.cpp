@@ -258,8 +258,11 @@ namespace tharnly
             pitchShifter.qualityMode = quality;
             pitchShifter.clearQualityState();
         }
-        qualityShaper.mode = quality;
-        qualityShaper.updateCoefficients();
+        if (quality != qualityShaper.mode)
+        {
+            qualityShaper.mode = quality;
+            qualityShaper.updateCoefficients();
+        }
 
         qualityShaper.body = clamp01 (value (pitchBodyParam, Defaults::pitchBody) * 0.01f);
         qualityShaper.antiThin = clamp01 (value (antiThinParam, Defaults::antiThin) * 0.01f);

@@ -70,6 +70,20 @@ namespace tharnly
             phase = (phase < 0.25f || phase >= 0.75f) ? 0.0f : 0.5f;
     }
 
+    PitchShifter::Taps PitchShifter::tapsAt (float tapPhase) const noexcept
+    {
+        Taps result;
+        result.phase = tapPhase;
+        result.firstDelay = tapPhase * windowLength + tapOffset;
+        auto secondPhase = tapPhase + 0.5f;
+        if (secondPhase >= 1.0f)
+            secondPhase -= 1.0f;
+        result.secondDelay = secondPhase * windowLength + tapOffset;
+        // Hann weight of the first tap: silent where its phase wraps, and the second tap where its own does.
+        result.firstWeight = (1.0f - std::cos (juce::MathConstants<float>::twoPi * tapPhase)) * 0.5f;
+        return result;
+    }
+
     float PitchShifter::readInterpolated (int channel, float position) const noexcept
     {
         if (! std::isfinite (position))
@@ -100,18 +114,12 @@ namespace tharnly
         if (u > 0.999f)
             return dry;
 
-        const auto C = windowLength;
-        const auto p1 = phase * C + tapOffset;
-        auto phase2 = phase + 0.5f;
-        if (phase2 >= 1.0f)
-            phase2 -= 1.0f;
-        const auto p2 = phase2 * C + tapOffset;
-
-        // Hann weight of the first tap: silent where its phase wraps, and the second tap where its own does.
-        const auto w1 = (1.0f - std::cos (juce::MathConstants<float>::twoPi * phase)) * 0.5f;
-        const auto tap1 = readInterpolated (channel, (float) w - p1);
-        const auto tap2 = readInterpolated (channel, (float) w - p2);
-        const auto wet = w1 * tap1 + (1.0f - w1) * tap2;
+        // The taps depend on the phase alone: the first channel works them out, the second reuses them.
+        if (! (taps.phase == phase))
+            taps = tapsAt (phase);
+        const auto tap1 = readInterpolated (channel, (float) w - taps.firstDelay);
+        const auto tap2 = readInterpolated (channel, (float) w - taps.secondDelay);
+        const auto wet = taps.firstWeight * tap1 + (1.0f - taps.firstWeight) * tap2;
 
         return dry + pitchBlend * ((1.0f - u) * wet + u * dry - dry);
     }

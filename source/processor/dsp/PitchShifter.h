@@ -49,5 +49,17 @@ namespace tharnly
         int qualityMode = 0;
 
         AntiAliasPrefilter prefilter;
+
+    private:
+        /** The two taps' delays behind the writer and the first tap's Hann weight, for one phase. */
+        struct Taps
+        {
+            float phase = -1.0f; // no phase yet: worked out on first use
+            float firstDelay = 0.0f, secondDelay = 0.0f, firstWeight = 0.0f;
+        };
+
+        Taps tapsAt (float tapPhase) const noexcept;
+
+        Taps taps;
     };
 } // namespace tharnly

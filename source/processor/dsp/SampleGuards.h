@@ -16,6 +16,9 @@ namespace tharnly
     /** The stage guard: a non-finite sample becomes 0 and counts one fault; the zero travels on. */
     inline float guardSample (float x, std::atomic<int>& faultCounter) noexcept
     {
+        // One comparison passes the usual sample; it fails for NaN, infinities and samples past the ceiling.
+        if (std::abs (x) <= stageCeiling)
+            return x;
         if (! std::isfinite (x))
         {
             faultCounter.fetch_add (1, std::memory_order_relaxed);

@@ -38,6 +38,9 @@ namespace tharnly
         /** A cutoff below Nyquist; the caller keeps it there. */
         void setCutoffFrequency (float hertz) noexcept
         {
+            // Callers set their cutoff every block; one that has not moved keeps its coefficients.
+            if (hertz == cutoff)
+                return;
             cutoff = hertz;
             updateCoefficients();
         }
