@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/dsp/FastTanh.h"
+
 #include <cmath>
 
 namespace tharnly
@@ -23,14 +25,15 @@ namespace tharnly
             const auto k = 0.45f * crunch;
             positiveSlope = 1.0f + k;
             negativeSlope = 1.0f + 0.35f * k;
-            positiveNorm = std::tanh (positiveSlope);
-            negativeNorm = std::tanh (negativeSlope);
+            // The same tanh as the per-sample curve, so full scale maps to exactly 1 and zero to exactly 0.
+            positiveNorm = fastTanh (positiveSlope);
+            negativeNorm = fastTanh (negativeSlope);
 
             m = (crunch - biasOnset) / 0.55f; // 0.55 = 1 - the onset
             // Slope and bias of the shifted curve at full crunch: 3.6 and 0.24.
             a = 1.0f + 2.6f * m;
             b = 0.24f * m;
-            t = std::tanh (a * b);
+            t = fastTanh (a * b);
             zScale = a * (1.0f - t * t);
             // At full crunch 90 % of the result is the biased curve scaled by 0.7.
             blend = 0.9f * m;
@@ -46,15 +49,15 @@ namespace tharnly
         harder (even harmonics), and above 45 % crunch a biased, offset-free tanh blended in. Stateless. */
     inline float driveAndCrunch (float x, float driveGain, const CrunchShape& shape) noexcept
     {
-        auto y = std::tanh (x * driveGain);
+        auto y = fastTanh (x * driveGain);
 
         if (shape.crunch > CrunchShape::crunchFloor)
-            y = y > 0.0f ? std::tanh (shape.positiveSlope * y) / shape.positiveNorm
-                         : std::tanh (shape.negativeSlope * y) / shape.negativeNorm;
+            y = y > 0.0f ? fastTanh (shape.positiveSlope * y) / shape.positiveNorm
+                         : fastTanh (shape.negativeSlope * y) / shape.negativeNorm;
 
         if (shape.crunch > CrunchShape::biasOnset)
         {
-            const auto z = (std::tanh (shape.a * (y + shape.b)) - shape.t) / shape.zScale;
+            const auto z = (fastTanh (shape.a * (y + shape.b)) - shape.t) / shape.zScale;
             y += shape.blend * (shape.zGain * z - y);
         }
 

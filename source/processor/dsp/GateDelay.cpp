@@ -1,6 +1,7 @@
 #include "processor/dsp/GateDelay.h"
 
 #include "processor/Parameters.h"
+#include "processor/dsp/FastTanh.h"
 #include "processor/dsp/RingRead.h"
 #include "processor/dsp/SampleGuards.h"
 
@@ -432,9 +433,9 @@ namespace tharnly
         switch (character())
         {
             case drum:
-                return std::tanh (1.1f * x) * 0.93f;
+                return fastTanh (1.1f * x) * 0.93f;
             case tape:
-                return std::tanh (1.5f * x) * 0.8f;
+                return fastTanh (1.5f * x) * 0.8f;
             case rack:
                 return x / (1.0f + 0.15f * std::abs (x));
             default:

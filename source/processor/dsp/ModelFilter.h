@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/FastTanh.h"
 #include "processor/dsp/Smoothing.h"
 
 #include <array>
@@ -110,7 +111,7 @@ namespace tharnly
                     const auto g = warpedGain;
                     // Damping from resonance: 2 (no resonance) down to 0.18 (full).
                     const auto damping = 1.0f / (5.0f * r + 0.5f);
-                    const auto e = std::tanh ((3.0f * d + 1.0f) * x * 0.4f) / (0.6f * d + 1.0f) * 2.5f;
+                    const auto e = fastTanh ((3.0f * d + 1.0f) * x * 0.4f) / (0.6f * d + 1.0f) * 2.5f;
                     auto& s1 = svfState1[k];
                     auto& s2 = svfState2[k];
                     // Topology-preserving state-variable filter: the high-pass solves the loop through both integrators.
@@ -133,7 +134,7 @@ namespace tharnly
                     onePole2[k] = q;
                     const auto h = x - p;
                     // Driven grit of the high band, plus a short smear of the last two outputs.
-                    a = (std::tanh ((5.0f * d + 1.5f) * h) - 0.5f * h) * d * 0.2f
+                    a = (fastTanh ((5.0f * d + 1.5f) * h) - 0.5f * h) * d * 0.2f
                       + 0.92f * q + 0.06f * history1[k] + 0.02f * history2[k];
                     history2[k] = history1[k];
                     history1[k] = q;
@@ -148,7 +149,7 @@ namespace tharnly
                     auto& s = ladderState[k];
                     // Feedback at full resonance, just below self-oscillation.
                     constexpr float feedback = 3.8f;
-                    const auto u = std::tanh ((1.0f + 4.0f * d) * x * 0.5f - feedback * r * s[3]);
+                    const auto u = fastTanh ((1.0f + 4.0f * d) * x * 0.5f - feedback * r * s[3]);
                     auto v = u / (1.0f + 0.8f * d);
                     for (auto& stage : s)
                     {
@@ -174,9 +175,9 @@ namespace tharnly
             constexpr float knee = 0.6f;
             constexpr float headroom = 1.0f - knee;
             if (a > knee)
-                a = knee + headroom * std::tanh ((a - knee) / headroom);
+                a = knee + headroom * fastTanh ((a - knee) / headroom);
             else if (a < -knee)
-                a = -knee + headroom * std::tanh ((a + knee) / headroom);
+                a = -knee + headroom * fastTanh ((a + knee) / headroom);
 
             return x + (a - x) * currentMix;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/dsp/FastTanh.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -77,9 +79,9 @@ namespace tharnly
             // Room above the knee, formed in single precision.
             const auto headroom = 1.0f - softClipKnee;
             if (v > softClipKnee)
-                return softClipKnee + headroom * std::tanh ((v - softClipKnee) / headroom);
+                return softClipKnee + headroom * fastTanh ((v - softClipKnee) / headroom);
             if (v < -softClipKnee)
-                return headroom * std::tanh ((v + softClipKnee) / headroom) - softClipKnee;
+                return headroom * fastTanh ((v + softClipKnee) / headroom) - softClipKnee;
             return v;
         }
 

@@ -1,5 +1,6 @@
 #include "processor/dsp/QualityShaper.h"
 
+#include "processor/dsp/FastTanh.h"
 #include "processor/dsp/Smoothing.h"
 
 #include <cmath>
@@ -96,7 +97,7 @@ namespace tharnly
             // Saturation drive rises with the knob; the section is fully in from a depth of 0.05.
             const auto k = recover * 1.2f + 1.0f;
             const auto g = juce::jlimit (0.0f, 1.0f, d * 20.0f);
-            x += (std::tanh (x * k) / k - x) * recover * 0.85f * g;
+            x += (fastTanh (x * k) / k - x) * recover * 0.85f * g;
         }
 
         if (! std::isfinite (x))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/FastTanh.h"
 #include "processor/dsp/LcgRandom.h"
 #include "processor/dsp/Smoothing.h"
 
@@ -63,7 +64,7 @@ namespace tharnly
             const auto c = 1.0f + a * (drive - 1.0f);
             const auto e = c * x;
             const auto s = a * asymmetry;
-            auto g = (e >= 0.0f ? std::tanh (e * (1.0f + s)) : std::tanh (e * (1.0f - s))) / c;
+            auto g = (e >= 0.0f ? fastTanh (e * (1.0f + s)) : fastTanh (e * (1.0f - s))) / c;
 
             if (voicing == vell)
             {
