@@ -63,11 +63,17 @@ TEST (RingRead, TapJustBelowZeroHasAnIndexInsideAndAFractionBelowOne)
 
 TEST (RingRead, NeighboursAreTakenModuloTheRingLength)
 {
-    EXPECT_EQ (ringIndex (0, -1, 8), 7);
-    EXPECT_EQ (ringIndex (7, 1, 8), 0);
-    EXPECT_EQ (ringIndex (6, 2, 8), 0);
-    EXPECT_EQ (ringIndex (3, -512, 600), 91);
-    EXPECT_EQ (ringIndex (0, 0, 8), 0);
+    struct Case
+    {
+        int index, offset, length, expected;
+    };
+    // Near neighbours, then the edges of the quick path (an offset of a whole length either way) and what
+    // lies beyond it: offsets past a length and indexes outside the ring take the general path.
+    const Case cases[] = { { 0, -1, 8, 7 }, { 7, 1, 8, 0 }, { 6, 2, 8, 0 }, { 3, -512, 600, 91 }, { 0, 0, 8, 0 },
+                           { 2, -8, 8, 2 }, { 2, 8, 8, 2 }, { 2, -9, 8, 1 }, { 2, 9, 8, 3 }, { 3, -20, 8, 7 },
+                           { -1, 0, 8, 7 }, { 8, 1, 8, 1 }, { 5, -2147483647, 8, 6 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (ringIndex (c.index, c.offset, c.length), c.expected) << c.index << " " << c.offset << " " << c.length;
 }
 
 TEST (RingRead, InterpolationAcrossTheSeam)

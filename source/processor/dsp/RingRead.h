@@ -63,8 +63,10 @@ namespace tharnly
     /** Index of a neighbour k places from i, modulo the ring length (k may be negative). */
     inline int ringIndex (int i, int k, int length) noexcept
     {
-        // The usual case, a near neighbour of an index inside the ring, wraps without a division.
-        if (i >= 0 && i < length && k >= -length && k <= length)
+        // The usual case, a near neighbour of an index inside the ring, wraps without a division. In
+        // unsigned arithmetic each range check is one comparison (a negative value becomes a huge one).
+        const auto size = (unsigned) length;
+        if ((unsigned) i < size && (unsigned) k + size <= 2u * size)
         {
             const auto j = i + k;
             return j >= length ? j - length : (j < 0 ? j + length : j);
