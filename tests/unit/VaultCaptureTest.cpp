@@ -191,7 +191,7 @@ namespace tharnly::testing
         const auto name = file.getFileName();
         EXPECT_TRUE (name.startsWith ("THARNLY_Capture_")) << name;
         EXPECT_TRUE (name.endsWith ("_8bit_11025Hz_-3st_7st_" + processor.getInstanceTag() + ".wav")) << name;
-        EXPECT_TRUE (name.substring (16, 33).matchesWildcard ("????-??-??_??????", false)) << name;
+        EXPECT_TRUE (name.substring (16, 33).matchesWildcard ("????" "-??" "-??_??????", false)) << name;
 
         const auto back = readBack (file);
         EXPECT_EQ (back.channels, 2u);

@@ -176,7 +176,9 @@ namespace tharnly::testing
             }
             EXPECT_EQ (processor.isPreviewPlaying(), c.loop);
             if (c.loop)
+            {
                 EXPECT_EQ (processor.getPreviewPosition(), 156);
+            }
         }
     }
 
