@@ -228,3 +228,35 @@ TEST (AliasFilter, IsAButterworthLowPass)
     EXPECT_LT (gainAt (3000.0), 1.001);
     EXPECT_LT (gainAt (15000.0), 0.2);
 }
+
+// The quantiser reuses its last level for a repeated input: a change of mode or depth in between, or the
+// other zero, must still give what a fresh quantiser gives.
+TEST (BitQuantiser, ARepeatedInputFollowsModeAndDepthChanges)
+{
+    const auto expected = [] (float x, bool hard, int bits)
+    {
+        BitQuantiser fresh;
+        fresh.hard = hard;
+        fresh.setBits (bits);
+        return fresh.process (x);
+    };
+
+    BitQuantiser quantiser;
+    const float x = 0.3337f;
+    struct Step
+    {
+        bool hard;
+        int bits;
+    };
+    const Step steps[] = { { false, 12 }, { false, 12 }, { true, 12 }, { true, 4 }, { false, 4 }, { false, 16 } };
+    for (const auto& step : steps)
+    {
+        quantiser.hard = step.hard;
+        quantiser.setBits (step.bits);
+        EXPECT_EQ (quantiser.process (x), expected (x, step.hard, step.bits)) << step.hard << " " << step.bits;
+    }
+
+    quantiser.hard = true;
+    EXPECT_FALSE (std::signbit (quantiser.process (0.0f)));
+    EXPECT_TRUE (std::signbit (quantiser.process (-0.0f)));
+}

@@ -171,3 +171,20 @@ TEST (PitchShifter, TapsReadZeroForNonFinitePositionsAndResetClears)
     PitchShifter unprepared;
     EXPECT_EQ (unprepared.processSample (0, 0.25f, 2.0f), 0.25f);
 }
+
+// Preparing at another rate changes the window: nothing worked out for the old window may survive.
+TEST (PitchShifter, PreparingAgainPlaysLikeAFreshShifter)
+{
+    PitchShifter reused, fresh;
+    reused.prepare (44100.0);
+    reused.processSample (0, 0.5f, 1.5f);
+    reused.prepare (96000.0);
+    fresh.prepare (96000.0);
+
+    // The phase stays at 0, so the second tap sits half the new window behind the writer.
+    for (int n = 0; n < 3000; ++n)
+    {
+        const auto x = 0.5f * (float) std::sin (0.01 * n);
+        ASSERT_EQ (reused.processSample (0, x, 1.5f), fresh.processSample (0, x, 1.5f)) << n;
+    }
+}

@@ -16,16 +16,11 @@ namespace tharnly
         constexpr float lowestLowpass = 20.0f, highestLowpass = 20000.0f;
         constexpr float lowestHighpass = 10.0f, highestHighpass = 5000.0f;
 
-        /** Applies a cutoff when it differs from the one last applied (a NaN never compares equal). */
-        void applyIfChanged (TptFilter& filter, float& last, float cutoff) noexcept
+        /** Applies a finite cutoff; a NaN keeps the one in place. */
+        void applyFinite (TptFilter& filter, float cutoff) noexcept
         {
-            if (! std::isfinite (cutoff))
-                return;
-            if (! (cutoff == last))
-            {
+            if (std::isfinite (cutoff))
                 filter.setCutoffFrequency (cutoff);
-                last = cutoff;
-            }
         }
     } // namespace
 
@@ -51,13 +46,11 @@ namespace tharnly
     {
         lowpass.reset();
         highpass.reset();
-        lastLowpassCutoff = -1.0f;
-        lastHighpassCutoff = -1.0f;
     }
 
     void CutFilterPair::setCutoffs (float lowPassHz, float highPassHz) noexcept
     {
-        applyIfChanged (lowpass, lastLowpassCutoff, std::clamp (lowPassHz, lowestLowpass, std::min (highestLowpass, maxCutoff)));
-        applyIfChanged (highpass, lastHighpassCutoff, std::clamp (highPassHz, lowestHighpass, std::min (highestHighpass, maxCutoff)));
+        applyFinite (lowpass, std::clamp (lowPassHz, lowestLowpass, std::min (highestLowpass, maxCutoff)));
+        applyFinite (highpass, std::clamp (highPassHz, lowestHighpass, std::min (highestHighpass, maxCutoff)));
     }
 } // namespace tharnly

@@ -11,10 +11,10 @@ namespace tharnly
     public:
         void prepare (double sampleRate, int maximumBlockSize);
 
-        /** Clears both filters and forgets the applied cutoffs, so the next control step sets them again. */
+        /** Clears both filters; the cutoffs stay. */
         void reset() noexcept;
 
-        /** Applies the cutoffs of one control step, each only when it changed. */
+        /** Applies the cutoffs of one control step; a non-finite one keeps the cutoff in place. */
         void setCutoffs (float lowPassHz, float highPassHz) noexcept;
 
         float processSample (float x) noexcept
@@ -28,8 +28,6 @@ namespace tharnly
 
     private:
         TptFilter lowpass, highpass;
-        float lastLowpassCutoff = -1.0f;
-        float lastHighpassCutoff = -1.0f;
         float maxCutoff = 20000.0f;
     };
 } // namespace tharnly

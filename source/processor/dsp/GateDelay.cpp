@@ -305,7 +305,6 @@ namespace tharnly
         LineReader reader;
         reader.samples = lines[l].data() + guardsBefore;
         reader.length = lineLength;
-        reader.size = (double) lineLength;
         reader.writePosition = (double) writeIndex[l];
         // The left line has already been written in this sample when the right channel reads it.
         reader.writtenThisSample = line < k;
@@ -315,23 +314,9 @@ namespace tharnly
     inline float GateDelay::LineReader::read (float d) const noexcept
     {
         const auto distance = std::max (writtenThisSample ? d + 1.0f : d, lineMargin);
-        const auto position = writePosition - (double) distance;
-        // A position at most one length behind the writer (every finite time) reads its four neighbours
-        // straight from the guarded line: the same tap and Catmull-Rom curve as readRingCubic, without
-        // its wraps. Anything else takes the general read.
-        const auto inside = position < 0.0 ? position + size : position;
-        if (! (inside >= 0.0 && inside < size))
-            return readRingCubic (samples, length, position);
-        const auto index = (int) inside;
-        const auto f = (float) (inside - (double) index);
-        const auto y0 = samples[index - 1];
-        const auto y1 = samples[index];
-        const auto y2 = samples[index + 1];
-        const auto y3 = samples[index + 2];
-        const auto c1 = 0.5f * (y2 - y0);
-        const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-        const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-        return ((c3 * f + c2) * f + c1) * f + y1;
+        // The same tap and curve as readRingCubic; the guard samples around the line stand in for its wraps.
+        const auto tap = ringTap (writePosition - (double) distance, length);
+        return catmullRom (samples[tap.index - 1], samples[tap.index], samples[tap.index + 1], samples[tap.index + 2], tap.fraction);
     }
 
     GateDelay::Routed GateDelay::readRouted (int routingType, int k, float d, const ChannelLines& reads, float in, float other) const noexcept

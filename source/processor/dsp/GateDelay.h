@@ -76,7 +76,6 @@ namespace tharnly
         {
             const float* samples = nullptr; // the line proper, with its guard samples around it
             int length = 0;
-            double size = 0.0; // the length as a position
             double writePosition = 0.0;
             bool writtenThisSample = false; // the left line, read by the right channel after the left wrote
 

@@ -29,11 +29,11 @@ namespace tharnly
 
         for (auto& ring : rings)
             ring.assign ((size_t) ringLength, 0.0f);
-        writeIndex = { 0, 0 };
-        phase = 0.0f;
-        targetRatio = 1.0f;
 
+        targetRatio = 1.0f;
         prefilter.prepare (newSampleRate);
+        reset();
+
         // Ratio ramp until the first block hands over the glide: 40 ms.
         initSmoother (ratioSmoother, newSampleRate, 0.04, 1.0f);
     }
@@ -44,6 +44,7 @@ namespace tharnly
             std::fill (ring.begin(), ring.end(), 0.0f);
         writeIndex = { 0, 0 };
         phase = 0.0f;
+        taps = {}; // may have been worked out for another window
         prefilter.clear();
         ratioSmoother.setCurrentAndTargetValue (targetRatio);
     }

@@ -91,23 +91,24 @@ namespace tharnly
         return a + (b - a) * tap.fraction;
     }
 
-    /** Four-point Catmull-Rom (third-order Hermite) interpolation through the samples at i - 1, i, i + 1
-        and i + 2 of the tap, every neighbour taken modulo the ring length. */
+    /** Four-point Catmull-Rom (third-order Hermite) curve through y0..y3, at the fraction f between y1 and y2. */
+    inline float catmullRom (float y0, float y1, float y2, float y3, float f) noexcept
+    {
+        const auto c1 = 0.5f * (y2 - y0);
+        const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
+        const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
+        return ((c3 * f + c2) * f + c1) * f + y1;
+    }
+
+    /** Catmull-Rom interpolation through the samples at i - 1, i, i + 1 and i + 2 of the tap, every neighbour
+        taken modulo the ring length. */
     template <typename Position>
     float readRingCubic (const float* ring, int length, Position position) noexcept
     {
         const auto tap = ringTap (position, length);
         // The tap's index is inside the ring, so each neighbour wraps with one comparison.
         const auto next = nextRingIndex (tap.index, length);
-        const auto y0 = ring[tap.index == 0 ? length - 1 : tap.index - 1];
-        const auto y1 = ring[tap.index];
-        const auto y2 = ring[next];
-        const auto y3 = ring[nextRingIndex (next, length)];
-        const auto f = tap.fraction;
-
-        const auto c1 = 0.5f * (y2 - y0);
-        const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
-        const auto c3 = 0.5f * (y3 - y0) + 1.5f * (y1 - y2);
-        return ((c3 * f + c2) * f + c1) * f + y1;
+        return catmullRom (ring[tap.index == 0 ? length - 1 : tap.index - 1], ring[tap.index], ring[next],
+                           ring[nextRingIndex (next, length)], tap.fraction);
     }
 } // namespace tharnly

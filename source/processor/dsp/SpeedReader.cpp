@@ -51,16 +51,11 @@ namespace tharnly
         crossfadeLength = juce::jmax (1, (int) (crossfadeSeconds * newSampleRate));
         window = (float) newSampleRate * windowSeconds;
 
-        writeIndex = { lookBehind % ringLength, lookBehind % ringLength };
-        readPos = { 0.0, 0.0 };
-        jumpPos = { 0.0, 0.0 };
-        crossfadeLeft = { 0, 0 };
-        holdLeft = { 0, 0 };
-        stutterActive = { false, false };
         stutterMode = 1;
         targetRatio = 1.0f;
-
         prefilter.prepare (newSampleRate);
+        reset();
+
         // Ratio ramp until the first block hands over the glide: 40 ms.
         initSmoother (ratioSmoother, newSampleRate, 0.04, 1.0f);
     }
