@@ -14,11 +14,25 @@ namespace tharnly
 
     void OrvexEditor::createDrawers()
     {
+        // The section drawers, created hidden in tab order; the tab strip shows one at a time.
+
+        for (const auto& section : sectionDrawers())
+        {
+            section.drawer->onClose = [this]
+            {
+                selectedTab = "SAMPLER";
+                repaint();
+            };
+            addChildComponent (*section.drawer);
+            section.drawer->setBounds (0, 0, designWidth, designHeight);
+        }
     }
 
     std::vector<OrvexEditor::SectionDrawer> OrvexEditor::sectionDrawers() const
     {
-        return {};
+        // Each drawer with the tab that opens it, in tab order; a drawer not built yet is left out.
+        std::vector<SectionDrawer> drawers;
+        return drawers;
     }
 
     bool OrvexEditor::hasVaultDrawer() const noexcept

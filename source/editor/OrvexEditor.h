@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/drawers/DrawerFrame.h"
 #include "editor/look/LEDButton.h"
 #include "editor/look/OutputMeter.h"
 #include "editor/look/PitchDisplay.h"
@@ -70,11 +71,11 @@ namespace tharnly
             1 that fits the display's user area (1 without a display), clamped to 0.5..2. */
         static float initialScale (const juce::var& storedScale, std::optional<juce::Rectangle<int>> userArea);
 
-        /** A section drawer with the tab that opens it; the drawer is null until that drawer exists. */
+        /** A section drawer with the tab that opens it. */
         struct SectionDrawer
         {
             const char* tabName;
-            juce::Component* drawer;
+            DrawerFrame* drawer;
         };
 
         /** A main-panel widget with its place on the canvas and the parameter it is bound to (or null). */

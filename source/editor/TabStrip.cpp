@@ -106,12 +106,11 @@ namespace tharnly
     void OrvexEditor::selectDrawer (const juce::String& name)
     {
         for (const auto& section : sectionDrawers())
-            if (section.drawer != nullptr)
-                section.drawer->setVisible (false);
+            section.drawer->setVisible (false);
 
         for (const auto& section : sectionDrawers())
         {
-            if (section.drawer != nullptr && name == section.tabName)
+            if (name == section.tabName)
             {
                 selectedTab = name;
                 section.drawer->setVisible (true);
