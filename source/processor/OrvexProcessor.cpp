@@ -1,5 +1,7 @@
 #include "processor/OrvexProcessor.h"
 
+#include "processor/ParameterGestures.h"
+
 namespace tharnly
 {
     OrvexProcessor::OrvexProcessor()
@@ -43,39 +45,9 @@ namespace tharnly
             && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
     }
 
-    juce::AudioProcessorEditor* OrvexProcessor::createEditor()
-    {
-        return new juce::GenericAudioProcessorEditor (*this);
-    }
-
     //==============================================================================
     namespace
     {
-        /** One complete host-notifying gesture writing a plain value through the parameter's own range. */
-        void writePlainValue (juce::AudioProcessorValueTreeState& state, const char* id, float plainValue)
-        {
-            auto* parameter = state.getParameter (id);
-            if (parameter == nullptr)
-                return;
-
-            const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue));
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (normalised);
-            parameter->endChangeGesture();
-        }
-
-        /** The same for a switch; a parameter of that ID that is not a switch is left alone. */
-        void writeSwitch (juce::AudioProcessorValueTreeState& state, const char* id, bool isOn)
-        {
-            auto* parameter = dynamic_cast<juce::AudioParameterBool*> (state.getParameter (id));
-            if (parameter == nullptr)
-                return;
-
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (isOn ? 1.0f : 0.0f);
-            parameter->endChangeGesture();
-        }
-
         /** Writes a program's 25 values and the fixed ones, one gesture each, in a fixed order. */
         void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
         {
