@@ -15,6 +15,12 @@ namespace tharnly
     void OrvexEditor::createDrawers()
     {
         // The section drawers, created hidden in tab order; the tab strip shows one at a time.
+        noiseDrawer = std::make_unique<NoiseDrawer> (processor.apvts);
+        jitterDrawer = std::make_unique<JitterDrawer> (processor.apvts);
+        filterDrawer = std::make_unique<FilterDrawer> (processor.apvts);
+        toneDrawer = std::make_unique<ToneDrawer> (processor.apvts);
+        qualityDrawer = std::make_unique<QualityDrawer> (processor.apvts);
+        stutterDrawer = std::make_unique<StutterDrawer> (processor);
 
         for (const auto& section : sectionDrawers())
         {
@@ -32,6 +38,17 @@ namespace tharnly
     {
         // Each drawer with the tab that opens it, in tab order; a drawer not built yet is left out.
         std::vector<SectionDrawer> drawers;
+        const auto add = [&drawers] (const char* tabName, DrawerFrame* drawer)
+        {
+            if (drawer != nullptr)
+                drawers.push_back ({ tabName, drawer });
+        };
+        add ("NOISE", noiseDrawer.get());
+        add ("JITTER", jitterDrawer.get());
+        add ("FILTER", filterDrawer.get());
+        add ("TONE", toneDrawer.get());
+        add ("QUALITY", qualityDrawer.get());
+        add ("STUTTER", stutterDrawer.get());
         return drawers;
     }
 
@@ -71,7 +88,10 @@ namespace tharnly
     {
     }
 
-    void OrvexEditor::feedToneNeedle (float)
+    void OrvexEditor::feedToneNeedle (float targetDb)
     {
+        // A hidden meter keeps its last target.
+        if (toneDrawer != nullptr && toneDrawer->isVisible())
+            toneDrawer->meterTargetDb = targetDb;
     }
 } // namespace tharnly

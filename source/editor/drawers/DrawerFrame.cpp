@@ -1,7 +1,30 @@
 #include "editor/drawers/DrawerFrame.h"
 
+#include "editor/look/FolderKnobLAF.h"
+#include "editor/look/VellKnob.h"
+
+#include <cmath>
+
 namespace tharnly
 {
+    void DrawerBindings::bind (juce::AudioProcessorValueTreeState& state, const std::vector<DrawerControl>& controls)
+    {
+        for (const auto& control : controls)
+        {
+            if (control.parameterId == nullptr)
+                continue;
+
+            if (auto* box = dynamic_cast<juce::ComboBox*> (&control.component))
+                choices.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (state, control.parameterId, *box));
+            else if (auto* knob = dynamic_cast<VellKnob*> (&control.component))
+                sliders.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, control.parameterId, knob->slider));
+            else if (auto* button = dynamic_cast<juce::Button*> (&control.component))
+                buttons.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, control.parameterId, *button));
+            else
+                jassertfalse; // a control of a kind nothing binds
+        }
+    }
+
     DrawerFrame::DrawerFrame (const DrawerPanelStyle& panelStyle)
         : style (panelStyle)
     {
@@ -19,19 +42,48 @@ namespace tharnly
 
     void DrawerFrame::paint (juce::Graphics& g)
     {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto pixelWidth = juce::roundToInt (std::ceil ((float) getWidth() * scale));
+        const auto pixelHeight = juce::roundToInt (std::ceil ((float) getHeight() * scale));
+        if (pixelWidth <= 0 || pixelHeight <= 0)
+            return;
+
+        if (! backdrop.isValid() || backdropScale != scale || backdrop.getWidth() != pixelWidth || backdrop.getHeight() != pixelHeight)
+        {
+            backdrop = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
+            backdropScale = scale;
+            juce::Graphics pixels (backdrop);
+            pixels.addTransform (juce::AffineTransform::scale (scale));
+            paintBackdrop (pixels);
+        }
+
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality); // one backdrop pixel to one screen pixel
+            g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
+        }
+
+        paintOverPanel (g);
+    }
+
+    void DrawerFrame::paintBackdrop (juce::Graphics& g) const
+    {
         g.fillAll (style.fill);
 
         if (panelImage.isValid())
         {
             const auto panel = panelBounds().toFloat();
-            juce::Graphics::ScopedSaveState saved (g);
             juce::Path clip;
             clip.addRoundedRectangle (panel, style.cornerRadius);
             g.reduceClipRegion (clip);
             g.drawImage (panelImage, panel, juce::RectanglePlacement::stretchToFit);
         }
+    }
 
-        paintOverPanel (g);
+    void DrawerFrame::visibilityChanged()
+    {
+        if (! isVisible())
+            backdrop = {};
     }
 
     void DrawerFrame::mouseDown (const juce::MouseEvent& event)
@@ -54,5 +106,64 @@ namespace tharnly
         button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xff3a2e17));
         button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xffe7c07a));
         button.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    }
+
+    void DrawerFrame::addChoiceBox (juce::ComboBox& box, const juce::StringArray& items, const ChoiceColours& colours, juce::LookAndFeel& look)
+    {
+        box.addItemList (items, 1);
+
+        box.setColour (juce::ComboBox::backgroundColourId, colours.background);
+        box.setColour (juce::ComboBox::textColourId, colours.text);
+        box.setColour (juce::ComboBox::outlineColourId, colours.outline);
+        box.setColour (juce::ComboBox::arrowColourId, colours.arrow);
+        // The pop-up list draws with the look's colours, not the box's: both get them.
+        const auto setMenuColours = [&colours] (auto& target)
+        {
+            target.setColour (juce::PopupMenu::backgroundColourId, colours.menuBackground);
+            target.setColour (juce::PopupMenu::textColourId, colours.menuText);
+            target.setColour (juce::PopupMenu::highlightedBackgroundColourId, colours.menuHighlight);
+            if (colours.menuHighlightedText.has_value())
+                target.setColour (juce::PopupMenu::highlightedTextColourId, *colours.menuHighlightedText);
+        };
+        setMenuColours (box);
+        setMenuColours (look);
+
+        box.setLookAndFeel (&look);
+        lookUsers.emplace_back (&box);
+        addAndMakeVisible (box);
+    }
+
+    void DrawerFrame::addKnob (VellKnob& knob, juce::LookAndFeel& look, juce::Colour valueText, bool glowRing)
+    {
+        addAndMakeVisible (knob);
+        knob.captionLabel.setVisible (false);
+        knob.slider.setLookAndFeel (&look);
+        lookUsers.emplace_back (&knob.slider);
+        knob.slider.setColour (juce::Slider::textBoxTextColourId, valueText);
+        knob.slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
+        knob.slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+        if (glowRing)
+            knob.slider.getProperties().set (FolderKnobLAF::glowRingProperty, true);
+    }
+
+    void DrawerFrame::addCloseButton (juce::TextButton& button)
+    {
+        styleCloseButton (button);
+        button.onClick = [this] { hideAndNotifyClose(); };
+        addAndMakeVisible (button);
+    }
+
+    void DrawerFrame::releaseLooks()
+    {
+        for (auto& user : lookUsers)
+            if (user != nullptr)
+                user->setLookAndFeel (nullptr);
+        lookUsers.clear();
+    }
+
+    void DrawerFrame::placeControls (const std::vector<DrawerControl>& placed)
+    {
+        for (const auto& control : placed)
+            control.component.setBounds (onPanel (control.bounds));
     }
 } // namespace tharnly
