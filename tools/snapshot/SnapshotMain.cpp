@@ -20,10 +20,41 @@ namespace
         std::function<void (OrvexProcessor&, OrvexEditor&)> arrange;
     };
 
+    void setPlain (OrvexProcessor& processor, const char* id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    /** Opens a section drawer with some of its knobs away from their rests, so the value rings show. */
+    Scene drawerScene (const char* name, const char* tab, std::vector<std::pair<const char*, float>> values)
+    {
+        return { name, [tab, values] (OrvexProcessor& processor, OrvexEditor& editor)
+                 {
+                     for (const auto& [id, value] : values)
+                         setPlain (processor, id, value);
+                     EditorTestAccess (editor).selectDrawer (tab);
+                 } };
+    }
+
     const std::vector<Scene>& scenes()
     {
         static const std::vector<Scene> all {
             { "main", [] (OrvexProcessor&, OrvexEditor&) {} },
+            drawerScene ("drawer-noise", "NOISE", { { "noise", 35.0f }, { "noiseHP", 120.0f }, { "noiseLP", 9000.0f } }),
+            drawerScene ("drawer-jitter", "JITTER", { { "jitter", 30.0f }, { "jitterTrans", 20.0f } }),
+            drawerScene ("drawer-filter", "FILTER", { { "filterEnabled", 1.0f } }),
+            { "drawer-tone", [] (OrvexProcessor& processor, OrvexEditor& editor)
+              {
+                  setPlain (processor, "toneAmount", 45.0f);
+                  EditorTestAccess access (editor);
+                  access.selectDrawer ("TONE");
+                  for (const auto& section : access.sectionDrawers())
+                      if (auto* tone = dynamic_cast<ToneDrawer*> (section.drawer))
+                          tone->meterTargetDb = tone->meterDisplayDb = -4.0f; // the needle a little left of 0 VU
+              } },
+            drawerScene ("drawer-quality", "QUALITY", {}),
+            drawerScene ("drawer-stutter", "STUTTER", { { "stutterEnable", 1.0f }, { "recycleBlend", 70.0f } }),
         };
         return all;
     }
