@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/drawers/DrawerFrame.h"
+#include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
 #include "editor/look/OutputMeter.h"
 #include "editor/look/PitchDisplay.h"
@@ -144,6 +145,8 @@ namespace tharnly
         void repaintSafetyLamp();
 
         void paintCanvas (juce::Graphics&);
+        void paintCanvasBackdrop (juce::Graphics&) const;
+        void paintRuleUnderHeader (juce::Graphics&) const;
         void paintTabStrip (juce::Graphics&) const;
         void paintSafetyLamp (juce::Graphics&) const;
         void paintRecordingGlow (juce::Graphics&) const;
@@ -177,6 +180,7 @@ namespace tharnly
         juce::String selectedTab { "SAMPLER" };
 
         juce::Image headerArt, evidenceStrip, grainTexture;
+        DeviceImageCache canvasBackdrop;
 
         // The main panel, in the order it is built and stacked.
         VellKnob bitDepthKnob { "BIT DEPTH", "12-bit" };
