@@ -42,6 +42,7 @@ namespace tharnly
         juce::TextButton& classicButton() { return editor.classicButton; }
         juce::TextButton& openVaultButton() { return editor.openVaultButton; }
         VellKnob& thresholdKnob() { return editor.thresholdKnob; }
+        LEDButton& deltaButton() { return editor.deltaButton; }
         VellKnob& releaseKnob() { return editor.releaseKnob; }
         SquareKnobLAF& knobLook() { return editor.squareKnobLaf; }
         PitchSliderLAF& faderLook() { return editor.pitchSliderLaf; }

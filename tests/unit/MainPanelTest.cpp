@@ -419,3 +419,33 @@ TEST_F (MainPanel, PaintsAtEveryScale)
         EXPECT_EQ (image.getWidth(), juce::roundToInt (900.0f * scale));
     }
 }
+
+TEST_F (MainPanel, TheSafetyLampAndItsCaptionAreSeenWhenLit)
+{
+    // The lamp sits on the tab band and its caption above it, clear of the DELTA switch.
+    const auto lampPixel = [this]
+    {
+        const auto image = editor->createComponentSnapshot ({ 880, 99, 8, 8 });
+        return image.getPixelAt (4, 4);
+    };
+    const auto brightestCaptionPixel = [this]
+    {
+        const auto image = editor->createComponentSnapshot ({ 864, 86, 40, 9 });
+        float brightest = 0.0f;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
+        return brightest;
+    };
+
+    const auto outLamp = lampPixel();
+    const auto outCaption = brightestCaptionPixel();
+    processor.faultFlag = true;
+    access().tick();
+    const auto litLamp = lampPixel();
+    EXPECT_GT (litLamp.getRed(), 200);
+    EXPECT_LT (litLamp.getGreen(), 100);
+    EXPECT_LT (outLamp.getRed(), 100);
+    EXPECT_GT (brightestCaptionPixel(), outCaption + 0.2f);
+    EXPECT_FALSE (access().deltaButton().getBounds().intersects (juce::Rectangle<int> (864, 86, 40, 9)));
+}
