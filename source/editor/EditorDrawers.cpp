@@ -60,7 +60,7 @@ namespace tharnly
 
     bool OrvexEditor::isHeaderAnimationEnabled() const
     {
-        return (bool) processor.apvts.state.getProperty (headerAnimKey, true);
+        return (bool) orvexProcessor.apvts.state.getProperty (headerAnimKey, true);
     }
 
     void OrvexEditor::setHeaderAnimationEnabled (bool)

@@ -161,7 +161,7 @@ namespace tharnly
         void updateTabHover (const juce::MouseEvent&);
         void clearTabHover (const juce::MouseEvent&);
 
-        OrvexProcessor& processor;
+        OrvexProcessor& orvexProcessor;
         SquareKnobLAF squareKnobLaf;
         PitchSliderLAF pitchSliderLaf;
 
