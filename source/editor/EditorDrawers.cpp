@@ -3,6 +3,8 @@
 
 #include "editor/OrvexEditor.h"
 
+#include "editor/BriefingPages.h"
+#include "editor/BriefingSettings.h"
 #include "processor/OrvexProcessor.h"
 
 namespace tharnly
@@ -44,6 +46,9 @@ namespace tharnly
     {
         for (const auto& section : sectionDrawers())
             section.drawer->setBounds (0, 0, designWidth, designHeight);
+
+        if (briefingOverlay != nullptr)
+            briefingOverlay->setBounds (0, 0, designWidth, designHeight);
     }
 
     void OrvexEditor::openOrCloseVaultDrawer()
@@ -52,6 +57,13 @@ namespace tharnly
 
     void OrvexEditor::createBriefing()
     {
+        // Shown every time the editor opens until the user has paged through it or skipped it once.
+        if (! isBriefingUnseen (briefing::caseId))
+            return;
+
+        briefingOverlay = std::make_unique<CaseFileOverlay> (briefing::caseId, briefing::title, briefing::makePages());
+        addAndMakeVisible (*briefingOverlay);
+        briefingOverlay->setBounds (getLocalBounds());
     }
 
     void OrvexEditor::setUpHeaderAnimation()

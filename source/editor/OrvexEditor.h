@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/CaseFileOverlay.h"
 #include "editor/drawers/DrawerFrame.h"
 #include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
@@ -231,6 +232,9 @@ namespace tharnly
         // Bindings, made after the widgets and destroyed before them.
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+        // The briefing, made only while the user has not yet seen it; kept, hidden, once closed.
+        std::unique_ptr<CaseFileOverlay> briefingOverlay;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexEditor)
     };

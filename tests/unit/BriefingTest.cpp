@@ -2,7 +2,7 @@
 // paged overlay, and the editor that shows it until the user has paged through it or skipped it.
 
 #include "EditorTestSupport.h"
-#include "editor/BriefingSettings.h"
+#include "RepaintRecorder.h"
 #include "platform/PlatformServices.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +55,19 @@ namespace
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
         return bytes;
+    }
+
+    juce::Point<float> centreOf (juce::Component& child, juce::Component& window)
+    {
+        return window.getLocalArea (&child, child.getLocalBounds()).getCentre().toFloat();
+    }
+
+    std::vector<CaseFileOverlay::Page> pagesNamed (std::initializer_list<const char*> titles)
+    {
+        std::vector<CaseFileOverlay::Page> pages;
+        for (const auto* title : titles)
+            pages.push_back ({ title, "Body of " + juce::String (title) });
+        return pages;
     }
 
     bool isRoot() { return ::geteuid() == 0; }
@@ -221,4 +234,194 @@ TEST_F (BriefingSettings, InstancesMarkingAtOnceKeepEachOthersFlags)
             EXPECT_FALSE (isBriefingUnseen ("CASE-" + juce::String (t) + "-" + juce::String (i))) << t << " " << i;
     EXPECT_TRUE (isBriefingUnseen ("QLN-001"));
     EXPECT_EQ (juce::PropertiesFile (settingsFile(), makeBriefingSettingsOptions()).getValue ("other"), "kept");
+}
+
+//==============================================================================
+class CaseFileOverlayTest : public VaultSandbox
+{
+protected:
+    /** An overlay in a parent, as the editor holds it. */
+    void makeOverlay (const std::vector<CaseFileOverlay::Page>& pages, int width = 900, int height = 652)
+    {
+        overlay = std::make_unique<CaseFileOverlay> ("QLN-001", "THARNLY", pages);
+        parent.setSize (width, height);
+        parent.addAndMakeVisible (*overlay);
+        overlay->setBounds (parent.getLocalBounds());
+    }
+
+    juce::Component parent;
+    std::unique_ptr<CaseFileOverlay> overlay;
+};
+
+TEST_F (CaseFileOverlayTest, NextTurnsThePagesAndCloses)
+{
+    makeOverlay (pagesNamed ({ "ONE", "TWO", "THREE", "FOUR", "FIVE" }));
+    RepaintRecorder window (parent);
+    auto& next = overlay->getNextButton();
+    EXPECT_EQ (next.getButtonText(), "NEXT  >");
+    EXPECT_EQ (overlay->getSkipButton().getButtonText(), "SKIP BRIEFING");
+
+    for (int page = 1; page < 5; ++page)
+    {
+        window.forgetRepaints();
+        window.click (centreOf (next, window));
+        EXPECT_EQ (overlay->getCurrentPage(), page);
+        EXPECT_GT (window.repaintRequests, 0);
+        EXPECT_TRUE (isBriefingUnseen ("QLN-001"));
+    }
+    EXPECT_EQ (next.getButtonText(), "CASE CLOSED");
+
+    window.click (centreOf (next, window));
+    EXPECT_FALSE (overlay->isVisible());
+    EXPECT_EQ (overlay->getParentComponent(), nullptr);
+    EXPECT_FALSE (isBriefingUnseen ("QLN-001"));
+}
+
+TEST_F (CaseFileOverlayTest, SkipClosesFromAnyPageAndASinglePageClosesOnNext)
+{
+    makeOverlay (pagesNamed ({ "ONE", "TWO", "THREE" }));
+    overlay->onNext();
+    {
+        RepaintRecorder window (parent);
+        window.click (centreOf (overlay->getSkipButton(), window));
+    }
+    EXPECT_FALSE (overlay->isVisible());
+    EXPECT_EQ (overlay->getParentComponent(), nullptr);
+    EXPECT_FALSE (isBriefingUnseen ("QLN-001"));
+
+    settingsFile().deleteFile();
+    makeOverlay (pagesNamed ({ "ONLY" }));
+    EXPECT_EQ (overlay->getNextButton().getButtonText(), "NEXT  >");
+    overlay->onNext();
+    EXPECT_EQ (overlay->getParentComponent(), nullptr);
+    EXPECT_FALSE (isBriefingUnseen ("QLN-001"));
+}
+
+TEST_F (CaseFileOverlayTest, CardAndButtonsFollowTheComponentSize)
+{
+    struct Case
+    {
+        int width, height;
+        juce::Rectangle<int> card, next, skip;
+    };
+    const Case cases[] = {
+        { 900, 652, { 170, 126, 560, 400 }, { 600, 480, 116, 28 }, { 180, 480, 130, 28 } },
+        { 500, 400, { 30, 30, 440, 340 }, { 340, 324, 116, 28 }, { 40, 324, 130, 28 } },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (CaseFileOverlay::cardBounds (c.width, c.height), c.card);
+        makeOverlay (pagesNamed ({ "ONE" }), c.width, c.height);
+        EXPECT_EQ (overlay->getNextButton().getBounds(), c.next);
+        EXPECT_EQ (overlay->getSkipButton().getBounds(), c.skip);
+    }
+
+    // However small, and with no pages at all, it paints without complaint.
+    EXPECT_TRUE (CaseFileOverlay::cardBounds (40, 20).isEmpty());
+    for (const auto& pages : { pagesNamed ({ "ONE" }), pagesNamed ({}) })
+        for (const auto& size : { juce::Point<int> (900, 652), juce::Point<int> (90, 70), juce::Point<int> (40, 20) })
+        {
+            makeOverlay (pages, size.x, size.y);
+            const auto image = overlay->createComponentSnapshot (overlay->getLocalBounds());
+            EXPECT_EQ (image.getWidth(), size.x);
+        }
+}
+
+TEST_F (CaseFileOverlayTest, PaintsTheDimmedSurroundAndTheTiltedPaperCard)
+{
+    makeOverlay (briefing::makePages());
+    const auto image = overlay->createComponentSnapshot (overlay->getLocalBounds());
+
+    // Outside the card: the dimming over nothing. On the card, below the ruled area: the paper.
+    const auto dimmed = image.getPixelAt (40, 600);
+    EXPECT_EQ (dimmed.getAlpha(), 0xcc);
+    EXPECT_LT (dimmed.getRed() + dimmed.getGreen() + dimmed.getBlue(), 16);
+    const auto paper = image.getPixelAt (450, 470);
+    EXPECT_GT (paper.getRed(), 0xb0);
+    EXPECT_GT (paper.getRed(), paper.getBlue());
+    // The header band across the card's top.
+    EXPECT_LT (image.getPixelAt (300, 150).getRed(), 0x40);
+    // The lit first page dot, the unlit second one.
+    EXPECT_EQ (image.getPixelAt (422, 503).getARGB(), juce::Colour (0xffd09020).getARGB());
+    EXPECT_EQ (image.getPixelAt (436, 503).getARGB(), juce::Colour (0xff9a8040).getARGB());
+}
+
+//==============================================================================
+class Briefing : public EditorFixture
+{
+protected:
+    void SetUp() override
+    {
+        EditorFixture::SetUp();
+        forgetBriefing();
+        processor.apvts.state.setProperty ("guiScaleUI", 1.0, nullptr);
+    }
+};
+
+TEST_F (Briefing, ShowsOnEveryOpenUntilSkippedOverEverythingButItsOwnButtons)
+{
+    openEditor();
+    auto* overlay = access().briefing();
+    ASSERT_NE (overlay, nullptr);
+    EXPECT_TRUE (overlay->isVisible());
+    EXPECT_EQ (overlay->getParentComponent(), &access().canvas());
+    EXPECT_EQ (access().canvas().getChildren().getLast(), overlay); // above every control
+    EXPECT_EQ (overlay->getBounds(), juce::Rectangle<int> (0, 0, 900, 652));
+    EXPECT_EQ (overlay->getCaseId(), "QLN-001");
+    EXPECT_EQ (overlay->getNumPages(), 5);
+
+    // Closing the window part-way records nothing: the next editor starts again at the first page.
+    overlay->onNext();
+    overlay->onNext();
+    openEditor();
+    ASSERT_NE (access().briefing(), nullptr);
+    EXPECT_EQ (access().briefing()->getCurrentPage(), 0);
+
+    {
+        RepaintRecorder window (*editor);
+        // Clicks beside its buttons reach nothing beneath: a tab, a switch, the header's menu.
+        window.click ({ 130.0f, 104.0f });
+        window.click ({ 230.0f, 560.0f });
+        window.click ({ 40.0f, 30.0f }, true);
+        EXPECT_EQ (access().selectedTab(), "SAMPLER");
+        EXPECT_EQ (plain ("gateNoiseSC"), 0.0f);
+
+        window.click (centreOf (access().briefing()->getSkipButton(), window));
+        EXPECT_FALSE (access().briefing()->isVisible());
+        EXPECT_EQ (access().briefing()->getParentComponent(), nullptr);
+
+        // With the briefing gone the panel answers again.
+        window.click ({ 230.0f, 560.0f });
+        EXPECT_EQ (plain ("gateNoiseSC"), 1.0f);
+    }
+
+    openEditor();
+    EXPECT_EQ (access().briefing(), nullptr);
+}
+
+TEST_F (Briefing, PagingThroughInOneOfTwoOpenInstancesKeepsItAwayFromTheNext)
+{
+    openEditor();
+    OrvexProcessor secondProcessor;
+    std::unique_ptr<juce::AudioProcessorEditor> second (secondProcessor.createEditorIfNeeded());
+    auto* secondBriefing = EditorTestAccess (dynamic_cast<OrvexEditor&> (*second)).briefing();
+    ASSERT_NE (access().briefing(), nullptr);
+    ASSERT_NE (secondBriefing, nullptr);
+
+    {
+        RepaintRecorder window (*editor);
+        for (int click = 0; click < 5; ++click)
+            window.click (centreOf (access().briefing()->getNextButton(), window));
+    }
+    EXPECT_FALSE (access().briefing()->isVisible());
+    EXPECT_FALSE (isBriefingUnseen ("QLN-001"));
+
+    // The other instance's briefing stays up until its user closes it; closing it again does no harm.
+    EXPECT_TRUE (secondBriefing->isVisible());
+    secondBriefing->onSkip();
+    EXPECT_FALSE (isBriefingUnseen ("QLN-001"));
+
+    OrvexProcessor thirdProcessor;
+    std::unique_ptr<juce::AudioProcessorEditor> third (thirdProcessor.createEditorIfNeeded());
+    EXPECT_EQ (EditorTestAccess (dynamic_cast<OrvexEditor&> (*third)).briefing(), nullptr);
 }

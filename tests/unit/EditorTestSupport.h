@@ -3,16 +3,30 @@
 #include "EditorTestAccess.h"
 #include "StateBlockHelpers.h"
 #include "VaultTestSupport.h"
+#include "editor/BriefingPages.h"
+#include "editor/BriefingSettings.h"
 #include "processor/OrvexProcessor.h"
 
 #include <memory>
 
 namespace tharnly::testing
 {
-    /** A processor and its editor, in a temporary HOME. */
+    /** A processor and its editor, in a temporary HOME whose user has been briefed already (the briefing
+        would cover the panel): call forgetBriefing() before openEditor() to meet it. */
     class EditorFixture : public VaultSandbox
     {
     protected:
+        void SetUp() override
+        {
+            VaultSandbox::SetUp();
+            if (! IsSkipped() && ! HasFatalFailure())
+            {
+                ASSERT_TRUE (markBriefingSeen (briefing::caseId));
+            }
+        }
+
+        static void forgetBriefing() { makeBriefingSettingsOptions().getDefaultFile().deleteFile(); }
+
         void TearDown() override
         {
             closeEditor();
@@ -41,4 +55,5 @@ namespace tharnly::testing
         OrvexProcessor processor;
         std::unique_ptr<OrvexEditor> editor;
     };
+
 } // namespace tharnly::testing
