@@ -12,6 +12,10 @@ namespace tharnly
     namespace
     {
         const juce::Identifier headerAnimKey { "headerAnim" };
+
+        // The header band the animation covers (design units), and where its glow sits in it.
+        constexpr int headerBandHeight = 96;
+        constexpr float headerGlowX = 0.56f, headerGlowY = 0.5f;
     } // namespace
 
     void OrvexEditor::createDrawers()
@@ -49,6 +53,7 @@ namespace tharnly
 
         if (briefingOverlay != nullptr)
             briefingOverlay->setBounds (0, 0, designWidth, designHeight);
+        headerAnimation.setBounds (0, 0, designWidth, headerBandHeight);
     }
 
     void OrvexEditor::openOrCloseVaultDrawer()
@@ -68,19 +73,37 @@ namespace tharnly
 
     void OrvexEditor::setUpHeaderAnimation()
     {
+        // Behind every other child: it lights the header band, not the controls on it.
+        addAndMakeVisible (headerAnimation);
+        headerAnimation.toBack();
+        headerAnimation.setGlowCentre (headerGlowX, headerGlowY);
+        headerAnimation.setAnimationEnabled ((bool) orvexProcessor.apvts.state.getProperty (headerAnimKey, true));
     }
 
     bool OrvexEditor::isHeaderAnimationEnabled() const
     {
-        return (bool) orvexProcessor.apvts.state.getProperty (headerAnimKey, true);
+        return headerAnimation.isAnimationEnabled();
     }
 
-    void OrvexEditor::setHeaderAnimationEnabled (bool)
+    void OrvexEditor::setHeaderAnimationEnabled (bool enabled)
     {
+        headerAnimation.setAnimationEnabled (enabled);
     }
 
-    void OrvexEditor::followRecordingState (bool)
+    void OrvexEditor::followRecordingState (bool recording)
     {
+        if (recording != headerAnimation.recording)
+        {
+            headerAnimation.recording = recording;
+            if (recording)
+                headerAnimation.scatterParticles();
+            if (headerAnimation.isAnimationEnabled()) // switched off, it draws nothing either way
+                headerAnimation.repaint();
+        }
+
+        // Asked every tick, not only on a recording edge: a window the host shows or hides later starts or
+        // stops the animation too.
+        headerAnimation.updateTimer();
     }
 
     void OrvexEditor::feedToneNeedle (float)

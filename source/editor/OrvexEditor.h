@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/CaseFileOverlay.h"
+#include "editor/HeaderAnimation.h"
 #include "editor/drawers/DrawerFrame.h"
 #include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
@@ -182,6 +183,7 @@ namespace tharnly
 
         juce::Image headerArt, evidenceStrip, grainTexture;
         DeviceImageCache canvasBackdrop;
+        HeaderAnimation headerAnimation;
 
         // The main panel, in the order it is built and stacked.
         VellKnob bitDepthKnob { "BIT DEPTH", "12-bit" };

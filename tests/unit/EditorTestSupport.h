@@ -56,4 +56,16 @@ namespace tharnly::testing
         std::unique_ptr<OrvexEditor> editor;
     };
 
+    /** An editor open at scale 1 (window pixels are design units) on a processor prepared to play. */
+    class PreparedEditorFixture : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            processor.prepareToPlay (48000.0, 512);
+            processor.apvts.state.setProperty ("guiScaleUI", 1.0, nullptr);
+            openEditor();
+        }
+    };
 } // namespace tharnly::testing
