@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CaseFileOverlay.h"
+#include "editor/HeaderAnimation.h"
 #include "editor/drawers/DrawerFrame.h"
 #include "editor/drawers/FilterDrawer.h"
 #include "editor/drawers/JitterDrawer.h"
@@ -7,6 +9,7 @@
 #include "editor/drawers/QualityDrawer.h"
 #include "editor/drawers/StutterDrawer.h"
 #include "editor/drawers/ToneDrawer.h"
+#include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
 #include "editor/look/OutputMeter.h"
 #include "editor/look/PitchDisplay.h"
@@ -150,6 +153,8 @@ namespace tharnly
         void repaintSafetyLamp();
 
         void paintCanvas (juce::Graphics&);
+        void paintCanvasBackdrop (juce::Graphics&) const;
+        void paintRuleUnderHeader (juce::Graphics&) const;
         void paintTabStrip (juce::Graphics&) const;
         void paintSafetyLamp (juce::Graphics&) const;
         void paintRecordingGlow (juce::Graphics&) const;
@@ -164,7 +169,7 @@ namespace tharnly
         void updateTabHover (const juce::MouseEvent&);
         void clearTabHover (const juce::MouseEvent&);
 
-        OrvexProcessor& processor;
+        OrvexProcessor& orvexProcessor;
         SquareKnobLAF squareKnobLaf;
         PitchSliderLAF pitchSliderLaf;
 
@@ -189,6 +194,8 @@ namespace tharnly
         std::unique_ptr<StutterDrawer> stutterDrawer;
 
         juce::Image headerArt, evidenceStrip, grainTexture;
+        DeviceImageCache canvasBackdrop;
+        HeaderAnimation headerAnimation;
 
         // The main panel, in the order it is built and stacked.
         VellKnob bitDepthKnob { "BIT DEPTH", "12-bit" };
@@ -239,6 +246,9 @@ namespace tharnly
         // Bindings, made after the widgets and destroyed before them.
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+        // The briefing, made only while the user has not yet seen it; kept, hidden, once closed.
+        std::unique_ptr<CaseFileOverlay> briefingOverlay;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexEditor)
     };

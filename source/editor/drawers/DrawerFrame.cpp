@@ -3,8 +3,6 @@
 #include "editor/look/FolderKnobLAF.h"
 #include "editor/look/VellKnob.h"
 
-#include <cmath>
-
 namespace tharnly
 {
     void DrawerBindings::bind (juce::AudioProcessorValueTreeState& state, const std::vector<DrawerControl>& controls)
@@ -42,27 +40,8 @@ namespace tharnly
 
     void DrawerFrame::paint (juce::Graphics& g)
     {
-        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto pixelWidth = juce::roundToInt (std::ceil ((float) getWidth() * scale));
-        const auto pixelHeight = juce::roundToInt (std::ceil ((float) getHeight() * scale));
-        if (pixelWidth <= 0 || pixelHeight <= 0)
-            return;
-
-        if (! backdrop.isValid() || backdropScale != scale || backdrop.getWidth() != pixelWidth || backdrop.getHeight() != pixelHeight)
-        {
-            backdrop = juce::Image (juce::Image::RGB, pixelWidth, pixelHeight, false);
-            backdropScale = scale;
-            juce::Graphics pixels (backdrop);
-            pixels.addTransform (juce::AffineTransform::scale (scale));
-            paintBackdrop (pixels);
-        }
-
-        {
-            juce::Graphics::ScopedSaveState saved (g);
-            g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality); // one backdrop pixel to one screen pixel
-            g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / scale));
-        }
-
+        // The fill and the picture never change: they are kept at the screen's pixel scale.
+        backdrop.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& drawn) { paintBackdrop (drawn); });
         paintOverPanel (g);
     }
 
@@ -73,6 +52,7 @@ namespace tharnly
         if (panelImage.isValid())
         {
             const auto panel = panelBounds().toFloat();
+            juce::Graphics::ScopedSaveState saved (g);
             juce::Path clip;
             clip.addRoundedRectangle (panel, style.cornerRadius);
             g.reduceClipRegion (clip);
@@ -83,7 +63,7 @@ namespace tharnly
     void DrawerFrame::visibilityChanged()
     {
         if (! isVisible())
-            backdrop = {};
+            backdrop.invalidate();
     }
 
     void DrawerFrame::mouseDown (const juce::MouseEvent& event)

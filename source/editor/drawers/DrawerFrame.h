@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look/DeviceImageCache.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -115,10 +117,9 @@ namespace tharnly
 
         std::vector<juce::Component::SafePointer<juce::Component>> lookUsers;
 
-        // The fill and the clipped, stretched picture rendered once at the pixel scale the drawer is shown at:
-        // every later paint, the tone needle's included, is a plain copy of it. Dropped while hidden.
-        juce::Image backdrop;
-        float backdropScale = 0.0f;
+        // The fill and the picture at the screen's pixel scale; dropped while the drawer is hidden, so only the
+        // drawer that shows holds one.
+        DeviceImageCache backdrop;
 
         JUCE_DECLARE_NON_COPYABLE (DrawerFrame)
     };
