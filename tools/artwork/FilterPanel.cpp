@@ -14,7 +14,7 @@ namespace tharnly::artwork
         // 1.05 pixels a unit.
         constexpr int pixelWidth = 900, pixelHeight = 442;
 
-        const juce::Rectangle<float> deck (34.0f, 108.0f, 792.0f, 284.0f);
+        const juce::Rectangle<float> deck (20.0f, 108.0f, 820.0f, 284.0f); // wide enough for the ENABLE switch's seat
 
         juce::Image drawFilterPanel()
         {
