@@ -109,10 +109,10 @@ namespace tharnly::artwork
     class DrawerPicture
     {
     public:
-        DrawerPicture (int pixelWidth, int pixelHeight, juce::int64 seed, const PanelHeader& header)
+        DrawerPicture (int imageWidth, int imageHeight, juce::int64 seed, const PanelHeader& header)
             : drawer (makeDrawer (processor))
             , theme { juce::Colour (Drawer::accentColour), seed }
-            , canvas (pixelWidth, pixelHeight, (float) drawer->style.width, (float) drawer->style.height, false)
+            , canvas (imageWidth, imageHeight, (float) drawer->style.width, (float) drawer->style.height, false)
         {
             layOutAsTheEditorDoes (*drawer);
             drawDrawerPlate (canvas, theme, drawer->style.cornerRadius, header.screwInset);
