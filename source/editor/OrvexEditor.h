@@ -1,6 +1,15 @@
 #pragma once
 
+#include "editor/CaseFileOverlay.h"
+#include "editor/HeaderAnimation.h"
 #include "editor/drawers/DrawerFrame.h"
+#include "editor/drawers/FilterDrawer.h"
+#include "editor/drawers/JitterDrawer.h"
+#include "editor/drawers/NoiseDrawer.h"
+#include "editor/drawers/QualityDrawer.h"
+#include "editor/drawers/StutterDrawer.h"
+#include "editor/drawers/ToneDrawer.h"
+#include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
 #include "editor/look/OutputMeter.h"
 #include "editor/look/PitchDisplay.h"
@@ -144,6 +153,8 @@ namespace tharnly
         void repaintSafetyLamp();
 
         void paintCanvas (juce::Graphics&);
+        void paintCanvasBackdrop (juce::Graphics&) const;
+        void paintRuleUnderHeader (juce::Graphics&) const;
         void paintTabStrip (juce::Graphics&) const;
         void paintSafetyLamp (juce::Graphics&) const;
         void paintRecordingGlow (juce::Graphics&) const;
@@ -158,7 +169,7 @@ namespace tharnly
         void updateTabHover (const juce::MouseEvent&);
         void clearTabHover (const juce::MouseEvent&);
 
-        OrvexProcessor& processor;
+        OrvexProcessor& orvexProcessor;
         SquareKnobLAF squareKnobLaf;
         PitchSliderLAF pitchSliderLaf;
 
@@ -175,8 +186,16 @@ namespace tharnly
         bool layoutReady = false;
         std::vector<DrawerTab> tabs { makeTabs() };
         juce::String selectedTab { "SAMPLER" };
+        std::unique_ptr<NoiseDrawer> noiseDrawer;
+        std::unique_ptr<JitterDrawer> jitterDrawer;
+        std::unique_ptr<FilterDrawer> filterDrawer;
+        std::unique_ptr<ToneDrawer> toneDrawer;
+        std::unique_ptr<QualityDrawer> qualityDrawer;
+        std::unique_ptr<StutterDrawer> stutterDrawer;
 
         juce::Image headerArt, evidenceStrip, grainTexture;
+        DeviceImageCache canvasBackdrop;
+        HeaderAnimation headerAnimation;
 
         // The main panel, in the order it is built and stacked.
         VellKnob bitDepthKnob { "BIT DEPTH", "12-bit" };
@@ -227,6 +246,9 @@ namespace tharnly
         // Bindings, made after the widgets and destroyed before them.
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+        // The briefing, made only while the user has not yet seen it; kept, hidden, once closed.
+        std::unique_ptr<CaseFileOverlay> briefingOverlay;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexEditor)
     };
