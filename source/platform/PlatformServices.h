@@ -32,6 +32,12 @@ namespace tharnly::platform
     /** Shows the folder that holds a file. */
     bool revealFile (const juce::File& file);
 
+    /** The argument vector that opens a web page in the default browser; empty for anything but http(s). */
+    juce::StringArray openWebPageCommand (const juce::URL& address);
+
+    /** Opens a web page in the default browser, without a shell in between. */
+    bool openWebPage (const juce::URL& address);
+
     /**
         A lock shared by every process of the same user, kept in the user's own folders.
 

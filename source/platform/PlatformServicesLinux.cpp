@@ -243,6 +243,21 @@ namespace tharnly::platform
         return file.exists() && launchDetached (revealFileCommand (file));
     }
 
+    juce::StringArray openWebPageCommand (const juce::URL& address)
+    {
+        // Only web addresses: anything else handed to xdg-open could open a local file or program.
+        const auto text = address.toString (true);
+        if (! (text.startsWithIgnoreCase ("https://") || text.startsWithIgnoreCase ("http://")))
+            return {};
+        return { "xdg-open", text };
+    }
+
+    bool openWebPage (const juce::URL& address)
+    {
+        const auto command = openWebPageCommand (address);
+        return ! command.isEmpty() && launchDetached (command);
+    }
+
     //==============================================================================
     UserLock::UserLock (const juce::String& name)
         : lockName (juce::File::createLegalFileName (name))

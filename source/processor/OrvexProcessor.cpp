@@ -1,5 +1,7 @@
 #include "processor/OrvexProcessor.h"
 
+#include "processor/ParameterGestures.h"
+
 namespace tharnly
 {
     OrvexProcessor::OrvexProcessor()
@@ -43,42 +45,29 @@ namespace tharnly
             && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
     }
 
-    juce::AudioProcessorEditor* OrvexProcessor::createEditor()
-    {
-        return new juce::GenericAudioProcessorEditor (*this);
-    }
-
     //==============================================================================
     namespace
     {
-        /** One complete host-notifying gesture, remembered in `writes`. */
-        void writeNormalised (juce::AudioProcessorParameter& parameter, float normalised, ProgramAnnouncer::Writes& writes)
+        /** Remembers a parameter a program has just written, with its value, for the host. */
+        void remember (juce::AudioProcessorParameter* parameter, ProgramAnnouncer::Writes& writes)
         {
-            parameter.beginChangeGesture();
-            parameter.setValueNotifyingHost (normalised);
-            parameter.endChangeGesture();
-            writes.add (parameter);
-        }
-
-        /** Writes a plain value through the parameter's own range. */
-        void writePlainValue (juce::AudioProcessorValueTreeState& state, const char* id, float plainValue, ProgramAnnouncer::Writes& writes)
-        {
-            if (auto* parameter = state.getParameter (id))
-                writeNormalised (*parameter, juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (plainValue)), writes);
-        }
-
-        /** The same for a switch; a parameter of that ID that is not a switch is left alone. */
-        void writeSwitch (juce::AudioProcessorValueTreeState& state, const char* id, bool isOn, ProgramAnnouncer::Writes& writes)
-        {
-            if (auto* parameter = dynamic_cast<juce::AudioParameterBool*> (state.getParameter (id)))
-                writeNormalised (*parameter, isOn ? 1.0f : 0.0f, writes);
+            if (parameter != nullptr)
+                writes.add (*parameter);
         }
 
         /** Writes a program's 25 values and the fixed ones, one gesture each, in a fixed order. */
         void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset, ProgramAnnouncer::Writes& writes)
         {
-            const auto plain = [&state, &writes] (const char* id, float value) { writePlainValue (state, id, value, writes); };
-            const auto toggle = [&state, &writes] (const char* id, bool isOn) { writeSwitch (state, id, isOn, writes); };
+            const auto plain = [&state, &writes] (const char* id, float value)
+            {
+                writePlainValue (state, id, value);
+                remember (state.getParameter (id), writes);
+            };
+            const auto toggle = [&state, &writes] (const char* id, bool isOn)
+            {
+                writeSwitch (state, id, isOn);
+                remember (dynamic_cast<juce::AudioParameterBool*> (state.getParameter (id)), writes);
+            };
             plain ("bitDepth", preset.bitDepth);
             plain ("sampleRate", preset.sampleRate);
             plain ("drive", preset.drive);

@@ -66,6 +66,13 @@ namespace tharnly
         int getCurrentProgram() override;
         void setCurrentProgram (int index) override;
         const juce::String getProgramName (int index) override;
+        /** A program the user picks in the editor is the user's: the guard against a host's stale program
+            index after a state load must not swallow it. */
+        void chooseProgram (int index)
+        {
+            skipNextProgramChange.store (false);
+            setCurrentProgram (index);
+        }
         void changeProgramName (int, const juce::String&) override {}
 
         void getStateInformation (juce::MemoryBlock& destData) override;

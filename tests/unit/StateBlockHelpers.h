@@ -5,6 +5,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,7 +71,14 @@ namespace tharnly::testing
         {
             events.push_back ("end " + idOf (index));
         }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.programChanged)
+                events.push_back ("program");
+        }
+
+        /** How often an event was seen, "begin bitDepth" say. */
+        int count (const std::string& event) const { return (int) std::count (events.begin(), events.end(), event); }
 
         std::vector<std::string> events;
 

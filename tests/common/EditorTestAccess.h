@@ -1,0 +1,53 @@
+#pragma once
+
+#include "editor/OrvexEditor.h"
+
+namespace tharnly
+{
+    /** The editor's inner workings for tests and the snapshot program: what a user reaches by clicking,
+        and what the timers and painters read. */
+    class EditorTestAccess
+    {
+    public:
+        explicit EditorTestAccess (OrvexEditor& editorToUse) : editor (editorToUse) {}
+
+        OrvexEditor::ScaleCanvas& canvas() { return editor.canvas; }
+        std::vector<OrvexEditor::MainPanelWidget> mainPanelWidgets() { return editor.mainPanelWidgets(); }
+        const std::vector<OrvexEditor::DrawerTab>& tabs() const { return editor.tabs; }
+        const juce::String& selectedTab() const { return editor.selectedTab; }
+        int hoveredTab() const { return editor.hoveredTab; }
+        std::vector<OrvexEditor::SectionDrawer> sectionDrawers() const { return editor.sectionDrawers(); }
+        bool hasVaultDrawer() const { return editor.hasVaultDrawer(); }
+
+        void selectDrawer (const juce::String& name) { editor.selectDrawer (name); }
+        void tick() { editor.timerCallback(); }
+        void stepPreset (int delta) { editor.stepPreset (delta); }
+        void choosePreset (int index) { editor.choosePreset (index); }
+
+        bool safetyLampOn() const { return editor.safetyLampOn; }
+        float recordingGlow() const { return editor.recordingGlow; }
+        float glowPhase() const { return editor.glowPhase; }
+
+        juce::ComboBox& presetBox() { return editor.presetBox; }
+        OutputMeter& outputMeter() { return editor.outputMeter; }
+        SnapSlider& speedFader() { return editor.speedFader; }
+        SnapSlider& pitchFader() { return editor.pitchFader; }
+        PitchDisplay& speedDisplay() { return editor.speedDisplay; }
+        PitchDisplay& pitchDisplay() { return editor.pitchDisplay; }
+        LEDButton& gridButton() { return editor.gridButton; }
+        LEDButton& musButton() { return editor.musButton; }
+        LEDButton& musicalButton() { return editor.musicalButton; }
+        LEDButton& noiseScButton() { return editor.noiseScButton; }
+        LEDButton& jitterScButton() { return editor.jitterScButton; }
+        juce::TextButton& classicButton() { return editor.classicButton; }
+        juce::TextButton& openVaultButton() { return editor.openVaultButton; }
+        VellKnob& thresholdKnob() { return editor.thresholdKnob; }
+        LEDButton& deltaButton() { return editor.deltaButton; }
+        VellKnob& releaseKnob() { return editor.releaseKnob; }
+        SquareKnobLAF& knobLook() { return editor.squareKnobLaf; }
+        PitchSliderLAF& faderLook() { return editor.pitchSliderLaf; }
+
+    private:
+        OrvexEditor& editor;
+    };
+} // namespace tharnly

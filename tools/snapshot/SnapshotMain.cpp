@@ -1,0 +1,108 @@
+// Renders the editor headlessly to PNG pictures, one per scene and scale, so the window can be looked at
+// without a host:   tharnly_snapshot <folder> [scene ...]
+// HOME and the XDG folders point at a fresh temporary folder first: the program never reads or writes the
+// user's own settings or captures.
+
+#include "EditorTestAccess.h"
+#include "processor/OrvexProcessor.h"
+
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+namespace
+{
+    using namespace tharnly;
+
+    struct Scene
+    {
+        const char* name;
+        std::function<void (OrvexProcessor&, OrvexEditor&)> arrange;
+    };
+
+    const std::vector<Scene>& scenes()
+    {
+        static const std::vector<Scene> all {
+            { "main", [] (OrvexProcessor&, OrvexEditor&) {} },
+        };
+        return all;
+    }
+
+    juce::File makeSandbox()
+    {
+        const auto sandbox = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tharnly-snapshot", {});
+        const auto home = sandbox.getChildFile ("home");
+        home.getChildFile (".config").createDirectory();
+        home.getChildFile (".local/share").createDirectory();
+        home.getChildFile ("Music").createDirectory();
+        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_MUSIC_DIR", home.getChildFile ("Music").getFullPathName().toRawUTF8(), 1);
+        return sandbox;
+    }
+
+    bool writePng (const juce::Image& image, const juce::File& file)
+    {
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        juce::PNGImageFormat png;
+        return stream.openedOk() && png.writeImageToStream (image, stream);
+    }
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc < 2)
+    {
+        std::cerr << "usage: tharnly_snapshot <folder> [scene ...]\nscenes:";
+        for (const auto& scene : scenes())
+            std::cerr << " " << scene.name;
+        std::cerr << "\n";
+        return 2;
+    }
+
+    const auto sandbox = makeSandbox();
+    int failures = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+        folder.createDirectory();
+
+        juce::StringArray wanted;
+        for (int i = 2; i < argc; ++i)
+            wanted.add (argv[i]);
+
+        constexpr float scales[] = { 0.5f, 1.0f, 2.0f };
+        for (const auto& scene : scenes())
+        {
+            if (! wanted.isEmpty() && ! wanted.contains (scene.name))
+                continue;
+
+            for (const auto scale : scales)
+            {
+                OrvexProcessor processor;
+                constexpr double rate = 48000.0;
+                constexpr int blockSize = 512;
+                processor.prepareToPlay (rate, blockSize);
+                {
+                    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditorIfNeeded());
+                    auto& editor = dynamic_cast<OrvexEditor&> (*created);
+                    scene.arrange (processor, editor);
+                    const auto height = editor.isVaultOpen() ? OrvexEditor::designHeightWithVault : OrvexEditor::designHeight;
+                    editor.setSize (juce::roundToInt ((float) OrvexEditor::designWidth * scale), juce::roundToInt ((float) height * scale));
+
+                    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+                    const auto file = folder.getChildFile (juce::String (scene.name) + "@" + juce::String (scale) + "x.png");
+                    const auto written = writePng (image, file);
+                    std::cout << (written ? "wrote " : "FAILED ") << file.getFullPathName() << "\n";
+                    failures += written ? 0 : 1;
+                }
+                processor.releaseResources();
+            }
+        }
+    }
+
+    sandbox.deleteRecursively();
+    return failures == 0 ? 0 : 1;
+}
