@@ -18,6 +18,10 @@ namespace
         {
             processor.prepareToPlay (48000.0, 512);
             editor.reset (dynamic_cast<OrvexEditor*> (processor.createEditorIfNeeded()));
+
+            // On a machine whose user has not been briefed the briefing would cover the window: the panel is measured.
+            if (auto* briefing = EditorTestAccess (*editor).briefing())
+                briefing->setVisible (false);
         }
 
         ~OpenEditor() { editor.reset(); }

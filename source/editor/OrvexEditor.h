@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/CaseFileOverlay.h"
+#include "editor/HeaderAnimation.h"
 #include "editor/drawers/DrawerFrame.h"
 #include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
@@ -161,7 +163,7 @@ namespace tharnly
         void updateTabHover (const juce::MouseEvent&);
         void clearTabHover (const juce::MouseEvent&);
 
-        OrvexProcessor& processor;
+        OrvexProcessor& orvexProcessor;
         SquareKnobLAF squareKnobLaf;
         PitchSliderLAF pitchSliderLaf;
 
@@ -181,6 +183,7 @@ namespace tharnly
 
         juce::Image headerArt, evidenceStrip, grainTexture;
         DeviceImageCache canvasBackdrop;
+        HeaderAnimation headerAnimation;
 
         // The main panel, in the order it is built and stacked.
         VellKnob bitDepthKnob { "BIT DEPTH", "12-bit" };
@@ -231,6 +234,9 @@ namespace tharnly
         // Bindings, made after the widgets and destroyed before them.
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+        // The briefing, made only while the user has not yet seen it; kept, hidden, once closed.
+        std::unique_ptr<CaseFileOverlay> briefingOverlay;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexEditor)
     };

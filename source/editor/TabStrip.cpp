@@ -148,7 +148,7 @@ namespace tharnly
 
         const auto enabled = ! isHeaderAnimationEnabled();
         setHeaderAnimationEnabled (enabled);
-        processor.apvts.state.setProperty (headerAnimKey, enabled, nullptr);
+        orvexProcessor.apvts.state.setProperty (headerAnimKey, enabled, nullptr);
     }
 
     void OrvexEditor::buildTabCursor()

@@ -18,6 +18,9 @@ namespace tharnly
         int hoveredTab() const { return editor.hoveredTab; }
         std::vector<OrvexEditor::SectionDrawer> sectionDrawers() const { return editor.sectionDrawers(); }
         bool hasVaultDrawer() const { return editor.hasVaultDrawer(); }
+        HeaderAnimation& headerAnimation() { return editor.headerAnimation; }
+        /** The briefing, while the editor made one (it stays, hidden, once closed); else null. */
+        CaseFileOverlay* briefing() { return editor.briefingOverlay.get(); }
 
         void selectDrawer (const juce::String& name) { editor.selectDrawer (name); }
         void tick() { editor.timerCallback(); }

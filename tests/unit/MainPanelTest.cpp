@@ -96,16 +96,8 @@ namespace
     }
 } // namespace
 
-class MainPanel : public EditorFixture
+class MainPanel : public PreparedEditorFixture
 {
-protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        processor.prepareToPlay (48000.0, 512);
-        processor.apvts.state.setProperty ("guiScaleUI", 1.0, nullptr);
-        openEditor();
-    }
 };
 
 TEST_F (MainPanel, EveryWidgetSitsWhereDesignedWithItsCaption)
@@ -398,7 +390,9 @@ TEST_F (MainPanel, RecordingGlowRisesAndFadesAndAnIdleEditorRepaintsNothing)
         access().tick();
     EXPECT_NEAR (access().recordingGlow(), 1.0f - std::pow (0.75f, 5.0f), 1.0e-5f);
     EXPECT_GT (window.repaintRequests, 0);
-    EXPECT_TRUE (juce::Rectangle<int> (782, 556, 138, 138).contains (window.dirty.getBounds()));
+    auto glowDirty = window.dirty;
+    glowDirty.subtract (juce::Rectangle<int> (0, 0, 900, 96)); // the recording start also wakes the header animation
+    EXPECT_TRUE (juce::Rectangle<int> (782, 556, 138, 138).contains (glowDirty.getBounds()));
 
     processor.stopCapture();
     for (int i = 0; i < 60; ++i)
