@@ -46,6 +46,18 @@ namespace
         std::thread thread;
     };
 
+    /** Runs the host's message loop until everything posted so far, and what that posted, has run. */
+    void settleMessages()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([done] { *done = true; });
+            for (int waited = 0; ! done->load() && waited < 5000; waited += 5)
+                pumpMessages (5);
+        }
+    }
+
     /** A host's plug-in window: a desktop window holding the hosted editor. */
     struct PluginWindow
     {
@@ -61,8 +73,13 @@ namespace
 
         ~PluginWindow()
         {
+            // JUCE 7.0.5's X11 embedding (host side) answers a resize of the plug-in's window with a posted
+            // call that holds a raw pointer to the embedding: it must run before the embedding goes.
+            window.setVisible (false);
             window.clearContentComponent();
+            settleMessages();
             editor.reset();
+            settleMessages();
         }
 
         std::unique_ptr<juce::AudioProcessorEditor> editor;

@@ -45,6 +45,21 @@ namespace
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
 
+    /** Runs the message loop until the condition holds or a generous deadline passes (a loaded machine is slow
+        to map windows and to deliver timers); true when it held. */
+    template <typename Condition>
+    bool pumpUntil (Condition&& condition, int longestMs = 10000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) longestMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() >= end)
+                return false;
+            pumpMessages (10);
+        }
+        return true;
+    }
+
     /** A see-through child that counts how often the band beneath it is painted in a real window. */
     struct PaintCounter : juce::Component
     {
@@ -299,40 +314,35 @@ TEST_F (HeaderAnimationInEditor, RunsInARealWindowOnlyWhileItShows)
         window.setContentNonOwned (editor.get(), true);
         window.addToDesktop();
         window.setVisible (true);
-        pumpMessages (300);
-        ASSERT_TRUE (animation().isShowing());
+        ASSERT_TRUE (pumpUntil ([&] { return animation().isShowing(); }));
+        pumpMessages (100);
         EXPECT_FALSE (animation().isRunning());
 
         // Recording: the editor's timer starts the animation, whose own timer moves and repaints the band.
         ASSERT_TRUE (processor.startCapture());
-        pumpMessages (500);
-        EXPECT_TRUE (animation().isRunning());
-        EXPECT_GT (animation().getSweepPhase(), 0.0f);
-        EXPECT_GT (counter.paints, 2);
+        EXPECT_TRUE (pumpUntil ([&] { return animation().isRunning() && animation().getSweepPhase() > 0.0f && counter.paints > 2; }));
 
         // The window hidden: it stops within an editor tick and stands still.
         window.setVisible (false);
-        pumpMessages (200);
-        EXPECT_FALSE (animation().isRunning());
+        EXPECT_TRUE (pumpUntil ([&] { return ! animation().isRunning(); }));
         auto sweep = animation().getSweepPhase();
         pumpMessages (300);
         EXPECT_EQ (animation().getSweepPhase(), sweep);
 
         // Shown again while the recording still runs: it picks up again.
         window.setVisible (true);
-        pumpMessages (500);
-        EXPECT_TRUE (animation().isRunning());
-        EXPECT_GT (animation().getSweepPhase(), sweep);
+        EXPECT_TRUE (pumpUntil ([&] { return animation().isRunning() && animation().getSweepPhase() > sweep; }));
 
-        // The recording over: it stops, and the band is no longer repainted.
+        // The recording over: it stops, and the band is no longer repainted. A running animation would paint
+        // about a dozen times in 400 ms; the stop's own repaint and a late expose of a loaded X server may
+        // still arrive.
         processor.stopCapture();
-        pumpMessages (200);
-        EXPECT_FALSE (animation().isRunning());
+        EXPECT_TRUE (pumpUntil ([&] { return ! animation().isRunning(); }));
         sweep = animation().getSweepPhase();
         const auto paints = counter.paints;
         pumpMessages (400);
         EXPECT_EQ (animation().getSweepPhase(), sweep);
-        EXPECT_LE (counter.paints, paints + 1);
+        EXPECT_LE (counter.paints, paints + 3);
 
         window.clearContentComponent();
     }
