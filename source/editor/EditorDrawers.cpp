@@ -15,6 +15,7 @@ namespace tharnly
     void OrvexEditor::createDrawers()
     {
         // The section drawers, created hidden in tab order; the tab strip shows one at a time.
+        gateDrawer = std::make_unique<GateDrawer> (processor);
 
         for (const auto& section : sectionDrawers())
         {
@@ -32,6 +33,8 @@ namespace tharnly
     {
         // Each drawer with the tab that opens it, in tab order; a drawer not built yet is left out.
         std::vector<SectionDrawer> drawers;
+        if (gateDrawer != nullptr)
+            drawers.push_back ({ "GATE/DELAY", gateDrawer.get() });
         return drawers;
     }
 
