@@ -20,10 +20,54 @@ namespace
         std::function<void (OrvexProcessor&, OrvexEditor&)> arrange;
     };
 
+    void setPlain (OrvexProcessor& processor, const char* id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    /** The gate drawer in one echo routing, with the gate and the echo at work and the meter fed. */
+    void showGateDrawer (OrvexProcessor& processor, OrvexEditor& editor, int routing, float levelDb, float gain)
+    {
+        setPlain (processor, "gateThreshold", -42.0f);
+        setPlain (processor, "gateHold", 60.0f);
+        setPlain (processor, "gateDetectorSource", 2.0f);
+        setPlain (processor, "gateDelayEnable", 1.0f);
+        setPlain (processor, "gateDelayMix", 28.0f);
+        setPlain (processor, "gateDelayFeedback", 46.0f);
+        setPlain (processor, "gateDelayRouting", (float) routing);
+        processor.gateMeterLevel = levelDb;
+        processor.gateMeterThreshold = -42.0f;
+        processor.gateMeterGain = gain;
+        EditorTestAccess (editor).selectDrawer ("GATE/DELAY");
+    }
+
     const std::vector<Scene>& scenes()
     {
         static const std::vector<Scene> all {
             { "main", [] (OrvexProcessor&, OrvexEditor&) {} },
+            { "gate-stereo", [] (OrvexProcessor& p, OrvexEditor& e) { showGateDrawer (p, e, 0, -27.4f, 1.0f); } },
+            { "gate-pingpong", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  setPlain (p, "gateDelaySync", 1.0f);
+                  showGateDrawer (p, e, 1, -53.0f, 0.09f);
+              } },
+            { "gate-dualmono", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  setPlain (p, "gateDelayLink", 0.0f);
+                  setPlain (p, "gateDelayTimeR", 520.0f);
+                  showGateDrawer (p, e, 2, -35.2f, 1.0f);
+              } },
+            { "gate-motion", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  setPlain (p, "gateAutoThresh", 1.0f);
+                  showGateDrawer (p, e, 3, -46.0f, 0.3f);
+              } },
+            { "gate-fallback", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  EditorTestAccess (e).rebuildGateDrawer ({});
+                  showGateDrawer (p, e, 2, -38.5f, 1.0f);
+              } },
         };
         return all;
     }
