@@ -18,6 +18,9 @@ namespace tharnly
         int hoveredTab() const { return editor.hoveredTab; }
         std::vector<OrvexEditor::SectionDrawer> sectionDrawers() const { return editor.sectionDrawers(); }
         bool hasVaultDrawer() const { return editor.hasVaultDrawer(); }
+        HeaderAnimation& headerAnimation() { return editor.headerAnimation; }
+        /** The briefing, while the editor made one (it stays, hidden, once closed); else null. */
+        CaseFileOverlay* briefing() { return editor.briefingOverlay.get(); }
 
         void selectDrawer (const juce::String& name) { editor.selectDrawer (name); }
         void tick() { editor.timerCallback(); }
@@ -42,6 +45,7 @@ namespace tharnly
         juce::TextButton& classicButton() { return editor.classicButton; }
         juce::TextButton& openVaultButton() { return editor.openVaultButton; }
         VellKnob& thresholdKnob() { return editor.thresholdKnob; }
+        LEDButton& deltaButton() { return editor.deltaButton; }
         VellKnob& releaseKnob() { return editor.releaseKnob; }
         SquareKnobLAF& knobLook() { return editor.squareKnobLaf; }
         PitchSliderLAF& faderLook() { return editor.pitchSliderLaf; }
@@ -52,7 +56,7 @@ namespace tharnly
         {
             auto onClose = editor.gateDrawer->onClose;
             auto* parent = editor.gateDrawer->getParentComponent();
-            editor.gateDrawer = std::make_unique<GateDrawer> (editor.processor, artwork);
+            editor.gateDrawer = std::make_unique<GateDrawer> (editor.orvexProcessor, artwork);
             editor.gateDrawer->onClose = onClose;
             parent->addChildComponent (*editor.gateDrawer);
             editor.gateDrawer->setBounds (0, 0, OrvexEditor::designWidth, OrvexEditor::designHeight);

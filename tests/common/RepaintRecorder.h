@@ -78,6 +78,9 @@ namespace tharnly::testing
 
         void moveTo (juce::Point<float> position) { send (position, {}, 10); }
 
+        /** A move with the left button held, after press. */
+        void dragTo (juce::Point<float> position) { send (position, juce::ModifierKeys::leftButtonModifier, 10); }
+
         void forgetRepaints()
         {
             dirty.clear();

@@ -2,7 +2,7 @@
 #include "HostCommands.h"
 
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
 
@@ -45,6 +45,9 @@ int main (int argc, char** argv)
     // which JUCE's hosting code asserts against. The bundle does nothing wrong there.
     tharnly::testing::AssertionFailureLogger assertions ({ "juce_VST3PluginFormat.cpp:3635" });
     int result = 0;
+
+    // JUCE installs its X error handlers only for an application; a plug-in window of a hosted test needs them.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();

@@ -17,6 +17,18 @@ namespace tharnly::host::testing
         return hosted;
     }
 
+    /** The plug-in's own XML inside a host state (the client's trailer after it is ignored). */
+    inline std::unique_ptr<juce::XmlElement> pluginXmlIn (const juce::MemoryBlock& hostState)
+    {
+        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (head == nullptr)
+            return nullptr;
+        juce::MemoryBlock pluginBlock;
+        if (! pluginBlock.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {})))
+            return nullptr;
+        return juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
+    }
+
     /** A stereo sine at the given level. */
     inline juce::AudioBuffer<float> sine (int numSamples, double sampleRate, double frequency, float level)
     {

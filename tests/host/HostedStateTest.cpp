@@ -36,18 +36,6 @@ namespace
         return hostBlock;
     }
 
-    /** The plug-in's own XML inside a host state (the client's trailer after it is ignored). */
-    std::unique_ptr<juce::XmlElement> pluginXmlIn (const juce::MemoryBlock& hostState)
-    {
-        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        if (head == nullptr)
-            return nullptr;
-        juce::MemoryBlock pluginBlock;
-        if (! pluginBlock.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {})))
-            return nullptr;
-        return juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
-    }
-
     struct ListenerLog : juce::AudioProcessorListener
     {
         void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override

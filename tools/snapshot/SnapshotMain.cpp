@@ -4,6 +4,8 @@
 // user's own settings or captures.
 
 #include "EditorTestAccess.h"
+#include "editor/BriefingPages.h"
+#include "editor/BriefingSettings.h"
 #include "processor/OrvexProcessor.h"
 
 #include <cstdlib>
@@ -18,6 +20,7 @@ namespace
     {
         const char* name;
         std::function<void (OrvexProcessor&, OrvexEditor&)> arrange;
+        bool showsBriefing = false; // otherwise the sandbox's user has been briefed already
     };
 
     void setPlain (OrvexProcessor& processor, const char* id, float value)
@@ -40,6 +43,33 @@ namespace
         processor.gateMeterThreshold = -42.0f;
         processor.gateMeterGain = gain;
         EditorTestAccess (editor).selectDrawer ("GATE/DELAY");
+    }
+
+    /** The briefing, turned to a page counted from 1. */
+    Scene briefingPage (const char* name, int page)
+    {
+        return { name, [page] (OrvexProcessor&, OrvexEditor& editor)
+                 {
+                     auto* overlay = EditorTestAccess (editor).briefing();
+                     for (int i = 1; overlay != nullptr && i < page; ++i)
+                         overlay->onNext();
+                 },
+                 true };
+    }
+
+    /** A capture recording, the header animation some way into it (fixed seed: the same picture each run). */
+    void arrangeHeaderRecording (OrvexProcessor& processor, OrvexEditor& editor)
+    {
+        constexpr juce::int64 seed = 1803;
+        constexpr int editorTicks = 12, animationFrames = 40;
+
+        EditorTestAccess access (editor);
+        access.headerAnimation().reseed (seed);
+        processor.startCapture();
+        for (int i = 0; i < editorTicks; ++i)
+            access.tick();
+        for (int i = 0; i < animationFrames; ++i)
+            access.headerAnimation().advance();
     }
 
     const std::vector<Scene>& scenes()
@@ -68,8 +98,23 @@ namespace
                   EditorTestAccess (e).rebuildGateDrawer ({});
                   showGateDrawer (p, e, 2, -38.5f, 1.0f);
               } },
+            briefingPage ("briefing-1", 1),
+            briefingPage ("briefing-2", 2),
+            briefingPage ("briefing-3", 3),
+            briefingPage ("briefing-4", 4),
+            briefingPage ("briefing-5", 5),
+            { "header-recording", arrangeHeaderRecording },
         };
         return all;
+    }
+
+    /** Whether a new editor meets the briefing is up to the scene. */
+    void prepareBriefingFor (const Scene& scene)
+    {
+        if (scene.showsBriefing)
+            makeBriefingSettingsOptions().getDefaultFile().deleteFile();
+        else
+            markBriefingSeen (briefing::caseId);
     }
 
     juce::File makeSandbox()
@@ -125,6 +170,7 @@ int main (int argc, char** argv)
 
             for (const auto scale : scales)
             {
+                prepareBriefingFor (scene);
                 OrvexProcessor processor;
                 constexpr double rate = 48000.0;
                 constexpr int blockSize = 512;

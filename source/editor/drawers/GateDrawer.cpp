@@ -291,6 +291,7 @@ namespace tharnly
     {
         const auto dual = isDualMono();
         lastDualMono = dual ? 1 : 0;
+        staticLayer.invalidate(); // the seats and the echo captions follow the layout
 
         const auto& centres = dual ? Layout::dualMonoRowCentres : Layout::stereoRowCentres;
         const auto row = echoRow (dual);
@@ -363,7 +364,7 @@ namespace tharnly
         if (isVisible())
             timerCallback();
         else
-            staticLayer = {};
+            staticLayer.invalidate();
     }
 
     void GateDrawer::timerCallback()

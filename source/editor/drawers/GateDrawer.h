@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/drawers/DrawerFrame.h"
+#include "editor/look/DeviceImageCache.h"
 #include "editor/look/GateKnobLAF.h"
 #include "editor/look/LEDButton.h"
 #include "editor/look/SyncDivisionKnobBinding.h"
@@ -109,8 +110,7 @@ namespace tharnly
         // Painting (GateDrawerPainting.cpp). What never changes while the drawer shows (the panel, the echo
         // captions of the current layout, the knob seats) is drawn once into a layer at the screen's own
         // scale; every paint copies that layer and draws the faces, lamps and meter over it.
-        void drawStaticLayer (juce::Graphics&);
-        void buildStaticLayer (float physicalScale);
+        void paintStaticLayer (juce::Graphics&);
         void paintStaticOverlay (juce::Graphics&);
         void paintEchoCaptionBand (juce::Graphics&);
         void paintFaces (juce::Graphics&, bool withRendering);
@@ -129,9 +129,7 @@ namespace tharnly
 
         juce::Image textureImage;  // the material strip; null when it does not decode
         juce::Image fallbackImage; // the painted panel, made on the first paint that needs it
-        juce::Image staticLayer;   // the panel's unchanging parts at the screen's scale; dropped when hidden
-        float staticLayerScale = 0.0f;
-        int staticLayerLayout = -1; // lastDualMono it was drawn for
+        DeviceImageCache staticLayer; // drawn again for a new layout; dropped when the drawer hides
         GateKnobLAF knobLaf;       // declared before the knobs: it outlives them
 
         // State last applied by the timer (-1: not yet).

@@ -8,7 +8,6 @@
 #include "editor/drawers/GatePainters.h"
 #include "editor/look/MonoFont.h"
 
-#include <cmath>
 #include <functional>
 
 namespace tharnly
@@ -43,14 +42,7 @@ namespace tharnly
 
     void GateDrawer::paint (juce::Graphics& g)
     {
-        {
-            // Opaque round the panel, so nothing of the main window shows through.
-            juce::Graphics::ScopedSaveState saved (g);
-            g.excludeClipRegion (panelBounds());
-            g.fillAll (style.fill);
-        }
-
-        drawStaticLayer (g);
+        staticLayer.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& drawn) { paintStaticLayer (drawn); });
 
         juce::Graphics::ScopedSaveState saved (g);
         g.setOrigin (panelOrigin());
@@ -67,49 +59,27 @@ namespace tharnly
         }
     }
 
-    void GateDrawer::drawStaticLayer (juce::Graphics& g)
+    void GateDrawer::paintStaticLayer (juce::Graphics& g)
     {
-        constexpr float smallestScale = 0.25f, largestScale = 4.0f;
-        const auto scale = juce::jlimit (smallestScale, largestScale, g.getInternalContext().getPhysicalPixelScaleFactor());
-        if (! staticLayer.isValid() || scale != staticLayerScale || lastDualMono != staticLayerLayout)
-            buildStaticLayer (scale);
-
-        // At whole physical pixels the renderer copies the layer instead of resampling it.
-        const auto origin = panelOrigin().toFloat();
-        const auto x = std::round (origin.x * scale) / scale, y = std::round (origin.y * scale) / scale;
-        g.drawImageTransformed (staticLayer, juce::AffineTransform::scale ((float) Layout::panelWidth / (float) staticLayer.getWidth(),
-                                                                           (float) Layout::panelHeight / (float) staticLayer.getHeight())
-                                                 .translated (x, y));
-    }
-
-    void GateDrawer::buildStaticLayer (float physicalScale)
-    {
-        staticLayerScale = physicalScale;
-        staticLayerLayout = lastDualMono;
-        const auto width = juce::jmax (1, juce::roundToInt ((float) Layout::panelWidth * physicalScale));
-        const auto height = juce::jmax (1, juce::roundToInt ((float) Layout::panelHeight * physicalScale));
-        staticLayer = juce::Image (juce::Image::RGB, width, height, false);
-
-        juce::Graphics g (staticLayer);
-        g.fillAll (style.fill); // the panel's rounded corners
-        g.addTransform (juce::AffineTransform::scale ((float) width / (float) Layout::panelWidth, (float) height / (float) Layout::panelHeight));
+        // Opaque all over, so nothing of the main window shows through round the panel.
+        g.fillAll (style.fill);
+        g.setOrigin (panelOrigin());
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        if (panelImage.isValid())
-        {
-            const juce::Rectangle<float> panel (0.0f, 0.0f, (float) Layout::panelWidth, (float) Layout::panelHeight);
-            {
-                juce::Graphics::ScopedSaveState saved (g);
-                juce::Path clip;
-                clip.addRoundedRectangle (panel, style.cornerRadius);
-                g.reduceClipRegion (clip);
-                g.drawImage (panelImage, panel, juce::RectanglePlacement::stretchToFit);
-            }
-            paintStaticOverlay (g);
-        }
-        else
+        if (! panelImage.isValid())
         {
             paintStaticFallback (g);
+            return;
         }
+
+        const juce::Rectangle<float> panel (0.0f, 0.0f, (float) Layout::panelWidth, (float) Layout::panelHeight);
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            juce::Path clip;
+            clip.addRoundedRectangle (panel, style.cornerRadius);
+            g.reduceClipRegion (clip);
+            g.drawImage (panelImage, panel, juce::RectanglePlacement::stretchToFit);
+        }
+        paintStaticOverlay (g);
     }
 
     void GateDrawer::paintKnobSeats (juce::Graphics& g)
