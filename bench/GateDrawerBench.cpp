@@ -1,7 +1,6 @@
 // Cost of the gate drawer's painting with the software renderer: a whole paint at editor scales 1 and 2
 // (over the rendering, and the painted panel used without it), and one meter tick: the timer reading a
 // new meter value and the repaint of the meter area it asks for. Targets: 5 ms a whole paint, 1 ms a tick.
-// The images are RGB, as JUCE's Linux windows are for an opaque editor.
 #include "editor/drawers/GateDrawer.h"
 #include "editor/drawers/GateLayout.h"
 #include "processor/OrvexProcessor.h"
@@ -41,7 +40,7 @@ namespace
     {
         DrawerBench bench (state.range (1) != 0 ? GateArtwork::embedded() : GateArtwork {});
         const auto scale = (float) state.range (0) / 100.0f;
-        juce::Image image (juce::Image::RGB, juce::roundToInt (900.0f * scale), juce::roundToInt (652.0f * scale), true, juce::SoftwareImageType());
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (900.0f * scale), juce::roundToInt (652.0f * scale), true, juce::SoftwareImageType());
         bench.paint (image, scale, bench.drawer.getLocalBounds()); // the painted panel builds its backdrop once
         for (auto _ : state)
             bench.paint (image, scale, bench.drawer.getLocalBounds());
@@ -52,7 +51,7 @@ namespace
     {
         DrawerBench bench (GateArtwork::embedded());
         const auto scale = (float) state.range (0) / 100.0f;
-        juce::Image image (juce::Image::RGB, juce::roundToInt (900.0f * scale), juce::roundToInt (652.0f * scale), true, juce::SoftwareImageType());
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (900.0f * scale), juce::roundToInt (652.0f * scale), true, juce::SoftwareImageType());
         for (auto _ : state)
         {
             bench.drawer.setVisible (false); // closing drops the layer
@@ -64,7 +63,7 @@ namespace
     void gateDrawerMeterTick (benchmark::State& state)
     {
         DrawerBench bench (GateArtwork::embedded());
-        juce::Image image (juce::Image::RGB, 900, 652, true, juce::SoftwareImageType());
+        juce::Image image (juce::Image::ARGB, 900, 652, true, juce::SoftwareImageType());
         const auto meter = GateLayout::meterArea + bench.drawer.panelOrigin();
         bench.paint (image, 1.0f, bench.drawer.getLocalBounds());
         float level = -31.0f;

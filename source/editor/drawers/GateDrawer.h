@@ -129,7 +129,7 @@ namespace tharnly
 
         juce::Image textureImage;  // the material strip; null when it does not decode
         juce::Image fallbackImage; // the painted panel, made on the first paint that needs it
-        DeviceImageCache staticLayer; // drawn again for a new layout; dropped when the drawer hides
+        DeviceImageCache staticLayer { true }; // opaque; drawn again for a new layout; dropped when hidden
         GateKnobLAF knobLaf;       // declared before the knobs: it outlives them
 
         // State last applied by the timer (-1: not yet).
