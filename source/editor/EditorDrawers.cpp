@@ -21,6 +21,12 @@ namespace tharnly
     void OrvexEditor::createDrawers()
     {
         // The section drawers, created hidden in tab order; the tab strip shows one at a time.
+        noiseDrawer = std::make_unique<NoiseDrawer> (orvexProcessor.apvts);
+        jitterDrawer = std::make_unique<JitterDrawer> (orvexProcessor.apvts);
+        filterDrawer = std::make_unique<FilterDrawer> (orvexProcessor.apvts);
+        toneDrawer = std::make_unique<ToneDrawer> (orvexProcessor.apvts);
+        qualityDrawer = std::make_unique<QualityDrawer> (orvexProcessor.apvts);
+        stutterDrawer = std::make_unique<StutterDrawer> (orvexProcessor);
         gateDrawer = std::make_unique<GateDrawer> (orvexProcessor);
 
         for (const auto& section : sectionDrawers())
@@ -39,8 +45,18 @@ namespace tharnly
     {
         // Each drawer with the tab that opens it, in tab order; a drawer not built yet is left out.
         std::vector<SectionDrawer> drawers;
-        if (gateDrawer != nullptr)
-            drawers.push_back ({ "GATE/DELAY", gateDrawer.get() });
+        const auto add = [&drawers] (const char* tabName, DrawerFrame* drawer)
+        {
+            if (drawer != nullptr)
+                drawers.push_back ({ tabName, drawer });
+        };
+        add ("NOISE", noiseDrawer.get());
+        add ("JITTER", jitterDrawer.get());
+        add ("FILTER", filterDrawer.get());
+        add ("TONE", toneDrawer.get());
+        add ("QUALITY", qualityDrawer.get());
+        add ("STUTTER", stutterDrawer.get());
+        add ("GATE/DELAY", gateDrawer.get());
         return drawers;
     }
 
@@ -109,7 +125,10 @@ namespace tharnly
         headerAnimation.updateTimer();
     }
 
-    void OrvexEditor::feedToneNeedle (float)
+    void OrvexEditor::feedToneNeedle (float targetDb)
     {
+        // A hidden meter keeps its last target.
+        if (toneDrawer != nullptr && toneDrawer->isVisible())
+            toneDrawer->meterTargetDb = targetDb;
     }
 } // namespace tharnly
