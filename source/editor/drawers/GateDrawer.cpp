@@ -315,7 +315,7 @@ namespace tharnly
     void GateDrawer::updateGateSectionState()
     {
         const auto gate = isOn ("gateEnable");
-        const auto autoAllowed = gate && detectorSource() != sidechainSource;
+        const auto autoAllowed = gate && ! detectsSidechain();
         const auto state = (gate ? 1 : 0) + (autoAllowed ? 2 : 0);
         if (state == lastSectionState)
             return;
@@ -343,9 +343,9 @@ namespace tharnly
         return value != nullptr ? value->load() : 0.0f;
     }
 
-    int GateDrawer::detectorSource() const
+    bool GateDrawer::detectsSidechain() const
     {
-        return (int) rawValue ("gateDetectorSource");
+        return (int) rawValue ("gateDetectorSource") == sidechainSource;
     }
 
     bool GateDrawer::isDualMono() const
@@ -355,7 +355,7 @@ namespace tharnly
 
     bool GateDrawer::autoThresholdRides() const
     {
-        return isOn ("gateAutoThresh") && detectorSource() != sidechainSource;
+        return isOn ("gateAutoThresh") && ! detectsSidechain();
     }
 
     void GateDrawer::visibilityChanged()

@@ -96,7 +96,7 @@ namespace tharnly
         // What the timer reads.
         float rawValue (const char* parameterId) const;
         bool isOn (const char* parameterId) const { return rawValue (parameterId) > 0.5f; }
-        int detectorSource() const;
+        bool detectsSidechain() const; // the detector's last choice, the noise bed
         bool isDualMono() const;
         juce::String valueKey();
         void readMeter();

@@ -1,6 +1,7 @@
-// The gate drawer's painting over its panel rendering: the seats of the knobs, the echo captions outside
-// Dual Mono, the faces of the invisible controls, the lamps, the detector meter with its readout, and the
-// value boxes. Everything is drawn in panel units, the graphics origin at the panel's corner.
+// The gate drawer's painting: a layer that only changes with the echo layout (the panel, the knob seats,
+// the echo captions outside Dual Mono), kept at the screen's scale, and over it the faces of the invisible
+// controls, the lamps, the detector meter with its readout, and the value boxes. Everything is drawn in
+// panel units, the graphics origin at the panel's corner; the painted panel is in GateFallbackPanel.cpp.
 
 #include "editor/drawers/GateDrawer.h"
 
@@ -17,7 +18,6 @@ namespace tharnly
         namespace Layout = GateLayout;
 
         constexpr float dimmedFace = 0.35f;
-        constexpr int sidechainSource = 4;
         constexpr float heldReductionShown = 0.2f; // dB: below this the readout counts as no reduction
         constexpr float redReductionDb = 30.0f;    // above this the reduction bar turns red
 
@@ -165,7 +165,7 @@ namespace tharnly
 
         // AUTO lights only while the threshold really rides (not with the sidechain as the detector).
         const auto autoFace = faceOf (Layout::autoFace, Layout::autoLed);
-        drawFace (autoFace, ! autoAllowed, [&] { GatePainters::drawLedLabel (g, autoFace, "AUTO", autoLed.getToggleState() && detectorSource() != sidechainSource); });
+        drawFace (autoFace, ! autoAllowed, [&] { GatePainters::drawLedLabel (g, autoFace, "AUTO", autoLed.getToggleState() && ! detectsSidechain()); });
 
         GatePainters::drawLedLabel (g, faceOf (Layout::syncFace, Layout::syncLed), "SYNC", syncLed.getToggleState());
         // LINK only acts in Dual Mono: elsewhere the rendering's face shows dimmed and unlit, and the painted
