@@ -111,9 +111,7 @@ namespace tharnly
         updateGateSectionState();
         setUpEcho();
 
-        styleCloseButton (closeButton);
-        closeButton.onClick = [this] { hideAndNotifyClose(); };
-        addAndMakeVisible (closeButton);
+        addCloseButton (closeButton);
 
         // Their faces are painted by the drawer; the controls stay clickable.
         for (auto* control : std::initializer_list<juce::Component*> { &detectorBox, &listenLed, &autoLed, &delayModeBox, &syncLed, &delayRoutingBox, &linkLed, &closeButton })
@@ -127,30 +125,16 @@ namespace tharnly
     GateDrawer::~GateDrawer()
     {
         stopTimer();
-        for (auto* knob : allKnobs())
-            knob->slider.setLookAndFeel (nullptr);
+        releaseLooks();
     }
 
-    void GateDrawer::setUpKnob (VellKnob& knob)
+    void GateDrawer::addGateKnob (VellKnob& knob)
     {
-        knob.captionLabel.setVisible (false);
-        auto& slider = knob.slider;
-        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-        slider.setRotaryParameters (GateKnobLAF::startAngle, GateKnobLAF::endAngle, true);
-        if (&slider.getLookAndFeel() != &knobLaf)
-            slider.setLookAndFeel (&knobLaf);
-    }
-
-    void GateDrawer::styleGateCombo (juce::Colour accentColour, juce::ComboBox& box)
-    {
-        constexpr juce::uint8 outlineAlpha = 140;
-        box.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff171009));
-        box.setColour (juce::ComboBox::textColourId, juce::Colour (0xfff0c879));
-        box.setColour (juce::ComboBox::outlineColourId, accentColour.withAlpha (outlineAlpha));
-        box.setColour (juce::ComboBox::arrowColourId, juce::Colour (0xffe6bd68));
-        box.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff100b06));
-        box.setColour (juce::PopupMenu::textColourId, juce::Colour (0xfff1cf8e));
-        box.setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff543a19));
+        // The value shows in the box the drawer paints under the knob, not in the slider's own.
+        constexpr bool glowRing = false;
+        addKnob (knob, knobLaf, juce::Colour (0xffffd37b), glowRing);
+        knob.slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+        knob.slider.setRotaryParameters (GateKnobLAF::startAngle, GateKnobLAF::endAngle, true);
     }
 
     void GateDrawer::addLamp (juce::TextButton& lamp, const char* parameterId)
@@ -172,10 +156,11 @@ namespace tharnly
 
     void GateDrawer::addCombo (juce::ComboBox& box, const juce::StringArray& items, const char* parameterId)
     {
-        // The items first, so the attachment can select the parameter's choice (item id = index + 1).
-        box.addItemList (items, 1);
-        styleGateCombo (accent, box);
-        addAndMakeVisible (box);
+        // The box itself is never drawn; its list pops up in these colours.
+        constexpr juce::uint8 outlineAlpha = 140;
+        const ChoiceColours colours { juce::Colour (0xff171009), juce::Colour (0xfff0c879), accent.withAlpha (outlineAlpha), juce::Colour (0xffe6bd68),
+                                      juce::Colour (0xff100b06), juce::Colour (0xfff1cf8e), juce::Colour (0xff543a19), std::nullopt };
+        addChoiceBox (box, items, colours, knobLaf);
         comboAttachments.push_back (std::make_unique<ComboAttachment> (apvts, parameterId, box));
     }
 
@@ -192,8 +177,7 @@ namespace tharnly
         };
         for (const auto& [knob, parameterId] : gateBindings)
         {
-            addAndMakeVisible (*knob);
-            setUpKnob (*knob);
+            addGateKnob (*knob);
             sliderAttachments.push_back (std::make_unique<SliderAttachment> (apvts, parameterId, knob->slider));
         }
 
@@ -213,11 +197,13 @@ namespace tharnly
         addCombo (delayRoutingBox, { "Stereo", "Ping Pong", "Dual Mono", "Motion" }, "gateDelayRouting");
 
         for (auto* knob : echoRow (false))
-            addAndMakeVisible (*knob);
-        addChildComponent (delayTimeRKnob);
-        addChildComponent (delayFeedbackRKnob);
-        for (auto* knob : allKnobs())
-            setUpKnob (*knob);
+            addGateKnob (*knob);
+        // The right channel's knobs show in Dual Mono only, by layoutDelayKnobs.
+        for (auto* knob : { &delayTimeRKnob, &delayFeedbackRKnob })
+        {
+            addGateKnob (*knob);
+            knob->setVisible (false);
+        }
 
         // TIME and R TIME set milliseconds or, with SYNC on, a tempo division; the binding attaches them.
         delayTimeBinding = std::make_unique<SyncDivisionKnobBinding> (apvts, delayTimeKnob.slider, "gateDelayTime", "gateDelayDivision", "gateDelaySync", &processor.hostTempo, false);
@@ -360,6 +346,8 @@ namespace tharnly
 
     void GateDrawer::visibilityChanged()
     {
+        DrawerFrame::visibilityChanged();
+
         // Shown: bring everything up to date before the first paint. Hidden: give back the layer's memory.
         if (isVisible())
             timerCallback();

@@ -84,14 +84,13 @@ namespace tharnly
         // Construction and layout.
         void setUpGate();
         void setUpEcho();
-        void setUpKnob (VellKnob&);
+        void addGateKnob (VellKnob&);
         void addLamp (juce::TextButton&, const char* parameterId);
         void addLed (LEDButton&, const char* parameterId, bool visible = true);
         void addCombo (juce::ComboBox&, const juce::StringArray& items, const char* parameterId);
         void layoutDelayKnobs();
         void updateGateSectionState();
         void armGate();
-        static void styleGateCombo (juce::Colour accent, juce::ComboBox&);
 
         // What the timer reads.
         float rawValue (const char* parameterId) const;
