@@ -463,6 +463,34 @@ TEST_F (GateDrawerTest, WithoutTheRenderingEveryKnobAndValueIsPainted)
     }
 }
 
+TEST_F (GateDrawerTest, KnobFacesTurnWithTheirValues)
+{
+    // The look keeps each knob's drawn face until the knob turns: a new value must show at once.
+    for (const auto withRendering : { true, false })
+    {
+        SCOPED_TRACE (withRendering ? "rendering" : "painted panel");
+        makeDrawer (withRendering ? GateArtwork::embedded() : GateArtwork {});
+        auto& knob = gate().knob ("HOLD");
+        const auto snapshot = [&knob] { return knob.createComponentSnapshot (knob.getLocalBounds(), true, 2.0f); };
+        const auto sameImages = [] (const juce::Image& a, const juce::Image& b)
+        {
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+            return true;
+        };
+
+        setPlain ("gateHold", 0.0f);
+        const auto atZero = snapshot();
+        EXPECT_TRUE (sameImages (atZero, snapshot()));
+        setPlain ("gateHold", 400.0f);
+        EXPECT_FALSE (sameImages (atZero, snapshot()));
+        setPlain ("gateHold", 0.0f);
+        EXPECT_TRUE (sameImages (atZero, snapshot()));
+    }
+}
+
 TEST_F (GateDrawerTest, PaintedPanelIsBuiltOnceAndTheSameEveryTime)
 {
     makeDrawer ({});

@@ -3,6 +3,8 @@
 #include "editor/drawers/GateLayout.h"
 #include "editor/look/KnobGeometry.h"
 
+#include <cmath>
+
 namespace tharnly
 {
     GateKnobLAF::GateKnobLAF (juce::Image panel)
@@ -12,11 +14,12 @@ namespace tharnly
 
     GateKnobLAF::~GateKnobLAF()
     {
+        turnedFaces.clear();
         gatePanel = {};
     }
 
     void GateKnobLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float position,
-                                        float sliderStart, float sliderEnd, juce::Slider&)
+                                        float sliderStart, float sliderEnd, juce::Slider& slider)
     {
         const auto side = (float) juce::jmin (width, height);
         const juce::Point<float> centre ((float) x + (float) width / 2.0f, (float) y + (float) height / 2.0f);
@@ -25,13 +28,34 @@ namespace tharnly
 
         drawScale (g, centre, side, sliderStart, sliderEnd);
 
-        if (gatePanel.isValid())
-            drawTurnedFace (g, face, (sliderEnd - sliderStart) * position);
-        else
-            drawPlainKnob (g, face, sliderStart + position * (sliderEnd - sliderStart));
+        drawFace (g, slider, face, sliderStart, (sliderEnd - sliderStart) * position);
     }
 
-    void GateKnobLAF::drawTurnedFace (juce::Graphics& g, juce::Rectangle<float> face, float turn) const
+    void GateKnobLAF::drawFace (juce::Graphics& g, const juce::Slider& slider, juce::Rectangle<float> face, float fromAngle, float turn)
+    {
+        // Turning the face resamples it, and the plain knob is a stack of gradients: either is drawn once
+        // per value and scale, and each paint copies the result, placed on whole pixels of the screen.
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto pixels = juce::jmax (1, juce::roundToInt (face.getWidth() * scale));
+        auto& cached = turnedFaces[&slider];
+        if (! cached.image.isValid() || cached.turn != turn || cached.scale != scale || cached.image.getWidth() != pixels)
+        {
+            cached.turn = turn;
+            cached.scale = scale;
+            cached.image = juce::Image (juce::Image::ARGB, pixels, pixels, true, juce::SoftwareImageType());
+            juce::Graphics drawn (cached.image);
+            drawn.addTransform (juce::AffineTransform::scale ((float) pixels / face.getWidth()));
+            if (gatePanel.isValid())
+                renderTurnedFace (drawn, face.withZeroOrigin(), turn);
+            else
+                drawPlainKnob (drawn, face.withZeroOrigin(), fromAngle + turn);
+        }
+
+        const auto x = std::round (face.getX() * scale) / scale, y = std::round (face.getY() * scale) / scale;
+        g.drawImageTransformed (cached.image, juce::AffineTransform::scale (face.getWidth() / (float) pixels).translated (x, y));
+    }
+
+    void GateKnobLAF::renderTurnedFace (juce::Graphics& g, juce::Rectangle<float> face, float turn) const
     {
         juce::Graphics::ScopedSaveState saved (g);
         juce::Path disc;

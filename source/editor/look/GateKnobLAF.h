@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
+
 namespace tharnly
 {
     /**
@@ -29,9 +31,19 @@ namespace tharnly
         juce::Image gatePanel;
 
     private:
-        void drawTurnedFace (juce::Graphics&, juce::Rectangle<float> face, float turn) const;
+        /** One knob's face as last drawn, at the screen's pixel scale: a knob that has not moved is copied. */
+        struct TurnedFace
+        {
+            float turn = 0.0f, scale = 0.0f;
+            juce::Image image;
+        };
+
+        void drawFace (juce::Graphics&, const juce::Slider&, juce::Rectangle<float> face, float fromAngle, float turn);
+        void renderTurnedFace (juce::Graphics&, juce::Rectangle<float> face, float turn) const;
         static void drawPlainKnob (juce::Graphics&, juce::Rectangle<float> face, float angle);
         static void drawScale (juce::Graphics&, juce::Point<float> centre, float side, float startAngle, float endAngle);
+
+        std::map<const juce::Slider*, TurnedFace> turnedFaces;
 
         JUCE_DECLARE_NON_COPYABLE (GateKnobLAF)
     };
