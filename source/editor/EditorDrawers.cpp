@@ -27,6 +27,7 @@ namespace tharnly
         toneDrawer = std::make_unique<ToneDrawer> (orvexProcessor.apvts);
         qualityDrawer = std::make_unique<QualityDrawer> (orvexProcessor.apvts);
         stutterDrawer = std::make_unique<StutterDrawer> (orvexProcessor);
+        gateDrawer = std::make_unique<GateDrawer> (orvexProcessor);
 
         for (const auto& section : sectionDrawers())
         {
@@ -55,6 +56,7 @@ namespace tharnly
         add ("TONE", toneDrawer.get());
         add ("QUALITY", qualityDrawer.get());
         add ("STUTTER", stutterDrawer.get());
+        add ("GATE/DELAY", gateDrawer.get());
         return drawers;
     }
 

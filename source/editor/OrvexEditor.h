@@ -4,6 +4,7 @@
 #include "editor/HeaderAnimation.h"
 #include "editor/drawers/DrawerFrame.h"
 #include "editor/drawers/FilterDrawer.h"
+#include "editor/drawers/GateDrawer.h"
 #include "editor/drawers/JitterDrawer.h"
 #include "editor/drawers/NoiseDrawer.h"
 #include "editor/drawers/QualityDrawer.h"
@@ -192,6 +193,7 @@ namespace tharnly
         std::unique_ptr<ToneDrawer> toneDrawer;
         std::unique_ptr<QualityDrawer> qualityDrawer;
         std::unique_ptr<StutterDrawer> stutterDrawer;
+        std::unique_ptr<GateDrawer> gateDrawer;
 
         juce::Image headerArt, evidenceStrip, grainTexture;
         DeviceImageCache canvasBackdrop;

@@ -50,6 +50,18 @@ namespace tharnly
         SquareKnobLAF& knobLook() { return editor.squareKnobLaf; }
         PitchSliderLAF& faderLook() { return editor.pitchSliderLaf; }
 
+        GateDrawer& gateDrawer() { return *editor.gateDrawer; }
+        /** Builds the gate drawer again from other pictures (missing ones give its painted panel). */
+        void rebuildGateDrawer (const GateArtwork& artwork)
+        {
+            auto onClose = editor.gateDrawer->onClose;
+            auto* parent = editor.gateDrawer->getParentComponent();
+            editor.gateDrawer = std::make_unique<GateDrawer> (editor.orvexProcessor, artwork);
+            editor.gateDrawer->onClose = onClose;
+            parent->addChildComponent (*editor.gateDrawer);
+            editor.gateDrawer->setBounds (0, 0, OrvexEditor::designWidth, OrvexEditor::designHeight);
+        }
+
     private:
         OrvexEditor& editor;
     };

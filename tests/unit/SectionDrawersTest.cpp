@@ -190,11 +190,12 @@ protected:
 
 TEST_F (SectionDrawers, OneDrawerPerSectionTabInTabOrderHiddenOnTheCanvas)
 {
+    // The six section drawers, then the gate drawer (its own tests cover it).
     const auto sections = access().sectionDrawers();
-    ASSERT_EQ (sections.size(), drawerSpecs().size());
+    ASSERT_EQ (sections.size(), drawerSpecs().size() + 1);
     for (size_t i = 0; i < sections.size(); ++i)
     {
-        EXPECT_STREQ (sections[i].tabName, drawerSpecs()[i].tab);
+        EXPECT_STREQ (sections[i].tabName, i < drawerSpecs().size() ? drawerSpecs()[i].tab : "GATE/DELAY");
         EXPECT_EQ (sections[i].drawer->getParentComponent(), &access().canvas());
         EXPECT_EQ (sections[i].drawer->getBounds(), juce::Rectangle<int> (0, 0, 900, 652));
         EXPECT_FALSE (sections[i].drawer->isVisible());

@@ -29,6 +29,22 @@ namespace
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 
+    /** The gate drawer in one echo routing, with the gate and the echo at work and the meter fed. */
+    void showGateDrawer (OrvexProcessor& processor, OrvexEditor& editor, int routing, float levelDb, float gain)
+    {
+        setPlain (processor, "gateThreshold", -42.0f);
+        setPlain (processor, "gateHold", 60.0f);
+        setPlain (processor, "gateDetectorSource", 2.0f);
+        setPlain (processor, "gateDelayEnable", 1.0f);
+        setPlain (processor, "gateDelayMix", 28.0f);
+        setPlain (processor, "gateDelayFeedback", 46.0f);
+        setPlain (processor, "gateDelayRouting", (float) routing);
+        processor.gateMeterLevel = levelDb;
+        processor.gateMeterThreshold = -42.0f;
+        processor.gateMeterGain = gain;
+        EditorTestAccess (editor).selectDrawer ("GATE/DELAY");
+    }
+
     /** Opens a section drawer with some of its knobs away from their rests, so the value rings show. */
     Scene drawerScene (const char* name, const char* tab, std::vector<std::pair<const char*, float>> values)
     {
@@ -91,6 +107,28 @@ namespace
               } },
             drawerScene ("drawer-quality", "QUALITY", {}),
             drawerScene ("drawer-stutter", "STUTTER", { { "stutterEnable", 1.0f }, { "recycleBlend", 70.0f } }),
+            { "gate-stereo", [] (OrvexProcessor& p, OrvexEditor& e) { showGateDrawer (p, e, 0, -27.4f, 1.0f); } },
+            { "gate-pingpong", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  setPlain (p, "gateDelaySync", 1.0f);
+                  showGateDrawer (p, e, 1, -53.0f, 0.09f);
+              } },
+            { "gate-dualmono", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  setPlain (p, "gateDelayLink", 0.0f);
+                  setPlain (p, "gateDelayTimeR", 520.0f);
+                  showGateDrawer (p, e, 2, -35.2f, 1.0f);
+              } },
+            { "gate-motion", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  setPlain (p, "gateAutoThresh", 1.0f);
+                  showGateDrawer (p, e, 3, -46.0f, 0.3f);
+              } },
+            { "gate-fallback", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  EditorTestAccess (e).rebuildGateDrawer ({});
+                  showGateDrawer (p, e, 2, -38.5f, 1.0f);
+              } },
         };
         return all;
     }

@@ -14,6 +14,9 @@ namespace tharnly
     class DeviceImageCache
     {
     public:
+        /** opaque: the drawing covers every pixel, so it is kept without alpha, which copies faster. */
+        explicit DeviceImageCache (bool opaque = false) : format (opaque ? juce::Image::RGB : juce::Image::ARGB) {}
+
         template <typename Render>
         void paint (juce::Graphics& g, int width, int height, Render&& render)
         {
@@ -26,7 +29,7 @@ namespace tharnly
 
             if (! image.isValid() || image.getWidth() != pixelWidth || image.getHeight() != pixelHeight || drawnWidth != width || drawnHeight != height)
             {
-                image = juce::Image (juce::Image::ARGB, pixelWidth, pixelHeight, true, juce::SoftwareImageType());
+                image = juce::Image (format, pixelWidth, pixelHeight, true, juce::SoftwareImageType());
                 drawnWidth = width;
                 drawnHeight = height;
                 juce::Graphics imageGraphics (image);
@@ -40,6 +43,7 @@ namespace tharnly
         void invalidate() { image = {}; }
 
     private:
+        juce::Image::PixelFormat format;
         juce::Image image;
         int drawnWidth = 0, drawnHeight = 0;
     };

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+
+namespace tharnly
+{
+    /**
+        Where everything of the gate and echo drawer lies, in units relative to its 860 x 544 panel. The
+        drawer places its controls by these tables, its painters draw the faces, meter and value boxes by
+        them, and the artwork tool draws the panel rendering under the same rectangles.
+    */
+    namespace GateLayout
+    {
+        constexpr int panelWidth = 860, panelHeight = 544;
+        constexpr float panelCorner = 8.0f;
+
+        // Hit areas of the controls that are not knobs.
+        inline const juce::Rectangle<int> closeButton { 770, 10, 80, 26 };
+        inline const juce::Rectangle<int> detectorBox { 24, 64, 184, 24 };
+        inline const juce::Rectangle<int> listenLed { 232, 64, 74, 24 };
+        inline const juce::Rectangle<int> gateLamp { 712, 55, 121, 38 };
+        inline const juce::Rectangle<int> autoLed { 472, 280, 100, 26 };
+        inline const juce::Rectangle<int> delayModeBox { 24, 350, 176, 24 };
+        inline const juce::Rectangle<int> syncLed { 297, 350, 54, 24 };
+        inline const juce::Rectangle<int> delayRoutingBox { 485, 350, 142, 24 };
+        inline const juce::Rectangle<int> linkLed { 652, 350, 60, 24 };
+        inline const juce::Rectangle<int> delayLamp { 712, 343, 121, 38 };
+
+        // The faces the drawer paints for those controls over the rendering.
+        inline const juce::Rectangle<float> detectorFace { 44.0f, 69.0f, 176.0f, 23.0f };
+        inline const juce::Rectangle<float> delayModeFace { 44.0f, 354.0f, 168.0f, 23.0f };
+        inline const juce::Rectangle<float> delayRoutingFace { 485.0f, 354.0f, 136.0f, 23.0f };
+        inline const juce::Rectangle<float> listenFace { 244.0f, 67.0f, 78.0f, 25.0f };
+        inline const juce::Rectangle<float> autoFace { 477.0f, 283.0f, 95.0f, 23.0f };
+        inline const juce::Rectangle<float> syncFace { 306.0f, 354.0f, 51.0f, 23.0f };
+        inline const juce::Rectangle<float> linkFace { 644.0f, 354.0f, 69.0f, 23.0f };
+        inline const juce::Rectangle<float> gateLampFace { 781.0f, 67.0f, 24.0f, 20.0f };
+        inline const juce::Rectangle<float> delayLampFace { 781.0f, 354.0f, 24.0f, 20.0f };
+
+        // Knobs: every knob is 64 x 95 units centred on its column; its slider takes the top 80 units (the
+        // caption strip under it stays hidden), so the face turns about (centre x, top + 40).
+        constexpr int knobWidth = 64, knobHeight = 95;
+        constexpr int knobFaceDrop = 40;
+        constexpr std::array<int, 4> gateColumns { 92, 194, 295, 396 };
+        constexpr std::array<int, 2> gateRowTops { 121, 226 };
+        constexpr int echoRowTop = 389;
+        constexpr int echoKnobs = 9;
+        constexpr std::array<int, echoKnobs> stereoRowCentres { 77, 166, 255, 344, 434, 522, 611, 700, 789 };
+        constexpr std::array<int, echoKnobs> dualMonoRowCentres { 77, 166, 254, 343, 446, 530, 614, 696, 790 };
+
+        inline juce::Rectangle<int> knobBounds (int centreX, int top) { return { centreX - knobWidth / 2, top, knobWidth, knobHeight }; }
+
+        // Value boxes under the knobs: tops of the two gate rows and of the echo row.
+        constexpr std::array<int, 2> gateValueTops { 195, 299 };
+        constexpr int echoValueTop = 496;
+        constexpr float valueBoxWidth = 56.0f, valueBoxHeight = 14.0f;
+
+        // The square of the panel rendering that holds the knob face every knob shows, turned.
+        inline const juce::Rectangle<int> knobFaceSource { 64, 133, 56, 56 };
+
+        // The echo captions under the knobs: the band the rendering prints the Dual Mono captions on, which
+        // the drawer covers with the material strip and the Stereo captions in the other routings.
+        inline const juce::Rectangle<float> echoCaptionBand { 28.0f, 461.0f, 804.0f, 31.0f };
+        constexpr int echoCaptionTop = 461, echoUnitTop = 476;
+
+        // The detector meter.
+        inline const juce::Rectangle<int> meterArea { 469, 106, 365, 161 };
+        inline const juce::Rectangle<float> meterWindow { 485.0f, 139.0f, 330.0f, 44.0f };
+        constexpr int meterSegments = 28;
+        constexpr float meterFloorDb = -65.0f, meterSpanDb = 50.0f; // the window spans -65 to -15 dB
+        inline const juce::Rectangle<float> readoutStrip { 481.0f, 212.0f, 338.0f, 42.0f };
+
+        // What the timer repaints: the lamp areas and the three rows of value boxes.
+        inline const juce::Rectangle<int> gateLampArea { 700, 46, 145, 56 };
+        inline const juce::Rectangle<int> delayLampArea { 700, 334, 145, 56 };
+        inline const std::array<juce::Rectangle<int>, 3> valueRows { juce::Rectangle<int> { 60, 192, 372, 20 },
+                                                                    juce::Rectangle<int> { 60, 296, 372, 20 },
+                                                                    juce::Rectangle<int> { 44, 493, 782, 20 } };
+
+        // The printed captions and units of the knobs: the gate grid row by row, and the echo row in the
+        // Stereo order (Stereo, Ping Pong, Motion) and in the Dual Mono order.
+        struct KnobCaption
+        {
+            const char* caption;
+            const char* unit; // empty: no unit
+        };
+        inline constexpr std::array<KnobCaption, 8> gateCaptions { { { "THRESHOLD", "dB" }, { "RANGE", "dB" }, { "ATTACK", "ms" }, { "HOLD", "ms" }, { "RELEASE", "ms" }, { "HYSTERESIS", "dB" }, { "CURVE", "" }, { "BLEND", "%" } } };
+        inline constexpr std::array<KnobCaption, echoKnobs> stereoRowCaptions { { { "TIME", "ms" }, { "FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "0-100" }, { "MOD", "%" }, { "WIDTH", "%" }, { "DUCK", "%" } } };
+        inline constexpr std::array<KnobCaption, echoKnobs> dualMonoRowCaptions { { { "L TIME", "ms" }, { "L FEEDBACK", "%" }, { "R TIME", "ms" }, { "R FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "0-100" }, { "MOD", "%" } } };
+
+        // The brackets that group the Dual Mono row: caption, left and right end.
+        struct GroupBracket
+        {
+            const char* caption;
+            int left, right;
+        };
+        inline constexpr std::array<GroupBracket, 3> dualMonoGroups { { { "LEFT", 18, 194 }, { "RIGHT", 204, 384 }, { "GLOBAL", 398, 838 } } };
+
+        // The two sections of the panel.
+        inline const juce::Rectangle<float> gateSection { 6.0f, 4.0f, 848.0f, 322.0f };
+        inline const juce::Rectangle<float> echoSection { 6.0f, 332.0f, 848.0f, 208.0f };
+    } // namespace GateLayout
+} // namespace tharnly
