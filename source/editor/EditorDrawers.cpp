@@ -14,6 +14,13 @@ namespace tharnly
 
     void OrvexEditor::createDrawers()
     {
+        // The vault drawer lives as long as the editor, open or closed: its timer writes finished captures.
+        vaultDrawer = std::make_unique<VaultDrawer> (processor);
+        vaultDrawer->onClose = [this] { setVaultOpen (false); };
+        addChildComponent (*vaultDrawer);
+        vaultDrawer->setBounds (0, designHeight, designWidth, vaultHeight);
+        vaultDrawer->setVisible (vaultOpen);
+
         // The section drawers, created hidden in tab order; the tab strip shows one at a time.
 
         for (const auto& section : sectionDrawers())
@@ -37,17 +44,32 @@ namespace tharnly
 
     bool OrvexEditor::hasVaultDrawer() const noexcept
     {
-        return false;
+        return vaultDrawer != nullptr;
     }
 
     void OrvexEditor::layoutDrawers()
     {
         for (const auto& section : sectionDrawers())
             section.drawer->setBounds (0, 0, designWidth, designHeight);
+        if (vaultDrawer != nullptr)
+            vaultDrawer->setBounds (0, designHeight, designWidth, vaultHeight);
     }
 
     void OrvexEditor::openOrCloseVaultDrawer()
     {
+        if (vaultDrawer == nullptr)
+            return;
+
+        if (vaultOpen)
+        {
+            vaultDrawer->setVisible (true);
+            vaultDrawer->vaultOpened();
+        }
+        else
+        {
+            processor.stopPreview();
+            vaultDrawer->setVisible (false);
+        }
     }
 
     void OrvexEditor::createBriefing()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/drawers/DrawerFrame.h"
+#include "editor/drawers/VaultDrawer.h"
 #include "editor/look/LEDButton.h"
 #include "editor/look/OutputMeter.h"
 #include "editor/look/PitchDisplay.h"
@@ -175,6 +176,7 @@ namespace tharnly
         bool layoutReady = false;
         std::vector<DrawerTab> tabs { makeTabs() };
         juce::String selectedTab { "SAMPLER" };
+        std::unique_ptr<VaultDrawer> vaultDrawer;
 
         juce::Image headerArt, evidenceStrip, grainTexture;
 

@@ -18,6 +18,7 @@ namespace tharnly
         int hoveredTab() const { return editor.hoveredTab; }
         std::vector<OrvexEditor::SectionDrawer> sectionDrawers() const { return editor.sectionDrawers(); }
         bool hasVaultDrawer() const { return editor.hasVaultDrawer(); }
+        VaultDrawer* vaultDrawer() { return editor.vaultDrawer.get(); }
 
         void selectDrawer (const juce::String& name) { editor.selectDrawer (name); }
         void tick() { editor.timerCallback(); }
