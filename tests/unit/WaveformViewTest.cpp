@@ -27,10 +27,10 @@ namespace
     }
 
     /** The lowest and highest mid value of a column, frame by frame, as the drawing defines them. */
-    WaveformView::Column fullScan (const juce::AudioBuffer<float>& audio, int frames, int width, int column)
+    WaveformView::Column fullScan (const juce::AudioBuffer<float>& audio, int frames, int numColumns, int column)
     {
-        const auto first = (int) ((double) column / width * frames);
-        const auto end = juce::jmin (frames, juce::jmax ((int) ((double) (column + 1) / width * frames), first + 1));
+        const auto first = (int) ((double) column / numColumns * frames);
+        const auto end = juce::jmin (frames, juce::jmax ((int) ((double) (column + 1) / numColumns * frames), first + 1));
         WaveformView::Column result;
         for (int i = first; i < end; ++i)
         {
@@ -136,12 +136,14 @@ TEST_F (WaveformViewTest, ColumnCacheMatchesAFullScanAndFollowsSizeAndLength)
 {
     for (const auto width : { 500, 37, 1 })
     {
+        // Two columns a unit, so at the largest scale a column is one pixel.
         view.setBounds (0, 0, width, 100);
         const auto& columns = view.getColumns();
-        ASSERT_EQ ((int) columns.size(), width);
-        for (int i = 0; i < width; ++i)
+        const auto count = width * WaveformView::columnsPerUnit;
+        ASSERT_EQ ((int) columns.size(), count);
+        for (int i = 0; i < count; ++i)
         {
-            const auto expected = fullScan (audio, audio.getNumSamples(), width, i);
+            const auto expected = fullScan (audio, audio.getNumSamples(), count, i);
             ASSERT_FLOAT_EQ (columns[(size_t) i].low, expected.low) << width << " " << i;
             ASSERT_FLOAT_EQ (columns[(size_t) i].high, expected.high) << width << " " << i;
         }
@@ -153,7 +155,7 @@ TEST_F (WaveformViewTest, ColumnCacheMatchesAFullScanAndFollowsSizeAndLength)
     tiny.setSample (0, 1, 0.5f);
     view.setBounds (0, 0, 10, 100);
     view.showAudio (tiny, 3);
-    EXPECT_EQ (view.getColumns()[4].high, 0.5f);
+    EXPECT_EQ (view.getColumns()[8].high, 0.5f); // column 8 of 20 covers frame 1
 
     // A length beyond the audio is cut to it; hostile samples stay inside the view.
     juce::AudioBuffer<float> hostile (2, 4);

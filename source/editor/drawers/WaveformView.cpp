@@ -59,7 +59,7 @@ namespace tharnly
         numSamples = juce::jlimit (0, audioToShow.getNumSamples(), frames);
         live = false;
         hasContent = true;
-        columns = scanColumns (audioToShow, numSamples, getWidth(), false);
+        columns = scanColumns (audioToShow, numSamples, getWidth() * columnsPerUnit, false);
         repaint();
     }
 
@@ -69,7 +69,7 @@ namespace tharnly
         numSamples = juce::jlimit (0, recording.getNumSamples(), frames);
         live = true;
         hasContent = numSamples > 0; // "listening..." until the first frames may be read
-        columns = scanColumns (recording, numSamples, getWidth(), true);
+        columns = scanColumns (recording, numSamples, getWidth() * columnsPerUnit, true);
         repaint();
     }
 
@@ -77,25 +77,25 @@ namespace tharnly
     {
         // A recording is rescanned at the drawer's next tick; it is not kept to be read now.
         if (audio != nullptr && ! live)
-            columns = scanColumns (*audio, numSamples, getWidth(), false);
+            columns = scanColumns (*audio, numSamples, getWidth() * columnsPerUnit, false);
         else
             columns.clear();
     }
 
-    std::vector<WaveformView::Column> WaveformView::scanColumns (const juce::AudioBuffer<float>& source, int frames, int width, bool sparse)
+    std::vector<WaveformView::Column> WaveformView::scanColumns (const juce::AudioBuffer<float>& source, int frames, int numColumns, bool sparse)
     {
         std::vector<Column> result;
         const auto total = juce::jlimit (0, source.getNumSamples(), frames);
-        if (total <= 0 || width <= 0 || source.getNumChannels() < 1)
+        if (total <= 0 || numColumns <= 0 || source.getNumChannels() < 1)
             return result;
 
         const auto* left = source.getReadPointer (0);
         const auto* right = source.getReadPointer (source.getNumChannels() > 1 ? 1 : 0);
-        result.resize ((size_t) width);
-        for (int i = 0; i < width; ++i)
+        result.resize ((size_t) numColumns);
+        for (int i = 0; i < numColumns; ++i)
         {
-            const auto first = (int) ((double) i / (double) width * (double) total);
-            const auto end = juce::jmin (total, juce::jmax ((int) ((double) (i + 1) / (double) width * (double) total), first + 1));
+            const auto first = (int) ((double) i / (double) numColumns * (double) total);
+            const auto end = juce::jmin (total, juce::jmax ((int) ((double) (i + 1) / (double) numColumns * (double) total), first + 1));
             const auto step = sparse ? juce::jmax (1, (end - first) / liveFramesPerColumn) : 1;
 
             auto low = 0.0f, high = 0.0f;
@@ -226,14 +226,15 @@ namespace tharnly
         }
 
         const auto mid = h * 0.5f;
+        const auto columnWidth = 1.0f / (float) columnsPerUnit;
         juce::RectangleList<float> wave;
         wave.ensureStorageAllocated ((int) columns.size());
-        for (size_t i = 0; i < columns.size() && (int) i < width; ++i)
+        for (size_t i = 0; i < columns.size() && (int) i < width * columnsPerUnit; ++i)
         {
             const auto top = mid - columns[i].high * mid * waveHeight;
             const auto bottom = mid - columns[i].low * mid * waveHeight;
             if (bottom > top)
-                wave.addWithoutMerging ({ (float) i, top, 1.0f, bottom - top });
+                wave.addWithoutMerging ({ (float) i * columnWidth, top, columnWidth, bottom - top });
         }
         g.setColour (live ? liveWave.withAlpha (liveWaveAlpha) : Palette::goldDim.withAlpha (waveAlpha));
         g.fillRectList (wave);

@@ -67,8 +67,11 @@ namespace tharnly
             float low = 0.0f, high = 0.0f;
         };
 
-        /** The columns of frames of audio across a width; a live recording is sampled about 48 frames a column. */
-        static std::vector<Column> scanColumns (const juce::AudioBuffer<float>& audio, int numSamples, int width, bool sparse);
+        /** Columns per unit of width: the largest scale the editor allows, so a column is never wider than a pixel. */
+        static constexpr int columnsPerUnit = 2;
+
+        /** A number of columns across frames of audio; a live recording is sampled about 48 frames a column. */
+        static std::vector<Column> scanColumns (const juce::AudioBuffer<float>& audio, int numSamples, int numColumns, bool sparse);
         const std::vector<Column>& getColumns() const noexcept { return columns; }
 
         /** The area the playhead covers at a fraction of the width. */
