@@ -2,7 +2,7 @@
 #include "HostCommands.h"
 
 #include <gtest/gtest.h>
-#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
 
@@ -45,6 +45,10 @@ int main (int argc, char** argv)
     // which JUCE's hosting code asserts against. The bundle does nothing wrong there.
     tharnly::testing::AssertionFailureLogger assertions ({ "juce_VST3PluginFormat.cpp:3635" });
     int result = 0;
+
+    // JUCE installs its X error handlers only for an application: without them an X error from the
+    // plug-in window a hosted test opens would end the process.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     {
         juce::ScopedJuceInitialiser_GUI juce;
         result = RUN_ALL_TESTS();

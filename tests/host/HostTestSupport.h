@@ -17,6 +17,39 @@ namespace tharnly::host::testing
         return hosted;
     }
 
+    /** The host's state block of a hosted instance. */
+    inline juce::MemoryBlock stateOf (juce::AudioPluginInstance& hosted)
+    {
+        juce::MemoryBlock state;
+        hosted.getStateInformation (state);
+        return state;
+    }
+
+    /** A host state (JUCE's host keeps the component's block in "IComponent", base64) around a plug-in block
+        made of the given XML, as the plug-in writes it: the "VC2!" block without the client's trailer. */
+    inline juce::MemoryBlock hostStateAround (const juce::XmlElement& pluginXml)
+    {
+        juce::MemoryBlock pluginBlock;
+        juce::AudioProcessor::copyXmlToBinary (pluginXml, pluginBlock);
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (pluginBlock.toBase64Encoding());
+        juce::MemoryBlock hostBlock;
+        juce::AudioProcessor::copyXmlToBinary (head, hostBlock);
+        return hostBlock;
+    }
+
+    /** The plug-in's own XML inside a host state (the client's trailer after it is ignored). */
+    inline std::unique_ptr<juce::XmlElement> pluginXmlIn (const juce::MemoryBlock& hostState)
+    {
+        const auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        if (head == nullptr)
+            return nullptr;
+        juce::MemoryBlock pluginBlock;
+        if (! pluginBlock.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {})))
+            return nullptr;
+        return juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
+    }
+
     /** A stereo sine at the given level. */
     inline juce::AudioBuffer<float> sine (int numSamples, double sampleRate, double frequency, float level)
     {
