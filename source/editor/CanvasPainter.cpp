@@ -13,6 +13,7 @@ namespace tharnly
         // The panel painter draws in base coordinates, this far above where the widgets sit.
         constexpr int panelShift = 40;
         constexpr float screwInset = 10.0f;
+        constexpr float glowRestLevel = 0.001f; // at or below, the glow is not drawn
 
         constexpr int grainSize = 200;
         constexpr juce::int64 grainSeed = 912559;
@@ -146,6 +147,30 @@ namespace tharnly
 
     void OrvexEditor::paintCanvas (juce::Graphics& g)
     {
+        // What never changes is kept at the screen's pixel scale; tabs, lamp and glow are drawn over it.
+        canvasBackdrop.paint (g, designWidth, canvasHeight(), [this] (juce::Graphics& backdrop) { paintCanvasBackdrop (backdrop); });
+
+        paintTabStrip (g);
+        paintSafetyLamp (g);
+        // The rule under the header crosses the tabs.
+        paintRuleUnderHeader (g);
+
+        if (recordingGlow > glowRestLevel)
+        {
+            paintRecordingGlow (g);
+            // The glow lies under the corner screw.
+            drawScrew (g, (float) designWidth - screwInset, (float) canvasHeight() - screwInset);
+        }
+    }
+
+    void OrvexEditor::paintRuleUnderHeader (juce::Graphics& g) const
+    {
+        g.setColour (Palette::rule);
+        g.fillRect (0, 72 + panelShift, designWidth, 1);
+    }
+
+    void OrvexEditor::paintCanvasBackdrop (juce::Graphics& g) const
+    {
         const auto height = (float) canvasHeight();
 
         g.setGradientFill (juce::ColourGradient (Palette::background, 0.0f, 0.0f, Palette::black, 0.0f, height, false));
@@ -157,16 +182,13 @@ namespace tharnly
         if (headerArt.isValid())
             g.drawImage (headerArt, { 0.0f, 0.0f, (float) designWidth, headerHeight }, juce::RectanglePlacement::stretchToFit);
 
-        // The tab band comes before the SAFETY lamp, which sits on it.
-        paintTabStrip (g);
-        paintSafetyLamp (g);
+        g.setColour (Palette::band);
+        g.fillRect (tabStripArea());
 
         {
             juce::Graphics::ScopedSaveState saved (g);
             g.addTransform (juce::AffineTransform::translation (0.0f, (float) panelShift));
 
-            g.setColour (Palette::rule);
-            g.fillRect (0, 72, designWidth, 1);
             for (const auto& panel : upperPanels)
                 drawGrainPanel (g, { panel.x, panel.y, panel.w, panel.h }, panel.highlighted);
 
@@ -205,7 +227,6 @@ namespace tharnly
 
             if (evidenceStrip.isValid())
                 g.drawImage (evidenceStrip, { 4.0f, 548.0f, 892.0f, 58.0f }, juce::RectanglePlacement::stretchToFit);
-            paintRecordingGlow (g);
         }
 
         drawScrew (g, screwInset, screwInset);
@@ -232,8 +253,8 @@ namespace tharnly
 
     void OrvexEditor::paintRecordingGlow (juce::Graphics& g) const
     {
-        if (recordingGlow <= 0.001f)
-            return;
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::translation (0.0f, (float) panelShift));
 
         const auto pulse = (std::sin (glowPhase) * 0.45f + 0.55f) * recordingGlow;
         const auto glow = juce::Colour (0xffe8a040);

@@ -3,6 +3,8 @@
 
 #include "editor/OrvexEditor.h"
 
+#include "editor/BriefingPages.h"
+#include "editor/BriefingSettings.h"
 #include "processor/OrvexProcessor.h"
 
 namespace tharnly
@@ -10,12 +12,16 @@ namespace tharnly
     namespace
     {
         const juce::Identifier headerAnimKey { "headerAnim" };
+
+        // The header band the animation covers (design units), and where its glow sits in it.
+        constexpr int headerBandHeight = 96;
+        constexpr float headerGlowX = 0.56f, headerGlowY = 0.5f;
     } // namespace
 
     void OrvexEditor::createDrawers()
     {
         // The vault drawer lives as long as the editor, open or closed: its timer writes finished captures.
-        vaultDrawer = std::make_unique<VaultDrawer> (processor);
+        vaultDrawer = std::make_unique<VaultDrawer> (orvexProcessor);
         vaultDrawer->onClose = [this] { setVaultOpen (false); };
         addChildComponent (*vaultDrawer);
         vaultDrawer->setBounds (0, designHeight, designWidth, vaultHeight);
@@ -53,6 +59,10 @@ namespace tharnly
             section.drawer->setBounds (0, 0, designWidth, designHeight);
         if (vaultDrawer != nullptr)
             vaultDrawer->setBounds (0, designHeight, designWidth, vaultHeight);
+
+        if (briefingOverlay != nullptr)
+            briefingOverlay->setBounds (0, 0, designWidth, designHeight);
+        headerAnimation.setBounds (0, 0, designWidth, headerBandHeight);
     }
 
     void OrvexEditor::openOrCloseVaultDrawer()
@@ -67,30 +77,55 @@ namespace tharnly
         }
         else
         {
-            processor.stopPreview();
+            orvexProcessor.stopPreview();
             vaultDrawer->setVisible (false);
         }
     }
 
     void OrvexEditor::createBriefing()
     {
+        // Shown every time the editor opens until the user has paged through it or skipped it once.
+        if (! isBriefingUnseen (briefing::caseId))
+            return;
+
+        briefingOverlay = std::make_unique<CaseFileOverlay> (briefing::caseId, briefing::title, briefing::makePages());
+        addAndMakeVisible (*briefingOverlay);
+        briefingOverlay->setBounds (getLocalBounds());
     }
 
     void OrvexEditor::setUpHeaderAnimation()
     {
+        // Behind every other child: it lights the header band, not the controls on it.
+        addAndMakeVisible (headerAnimation);
+        headerAnimation.toBack();
+        headerAnimation.setGlowCentre (headerGlowX, headerGlowY);
+        headerAnimation.setAnimationEnabled ((bool) orvexProcessor.apvts.state.getProperty (headerAnimKey, true));
     }
 
     bool OrvexEditor::isHeaderAnimationEnabled() const
     {
-        return (bool) processor.apvts.state.getProperty (headerAnimKey, true);
+        return headerAnimation.isAnimationEnabled();
     }
 
-    void OrvexEditor::setHeaderAnimationEnabled (bool)
+    void OrvexEditor::setHeaderAnimationEnabled (bool enabled)
     {
+        headerAnimation.setAnimationEnabled (enabled);
     }
 
-    void OrvexEditor::followRecordingState (bool)
+    void OrvexEditor::followRecordingState (bool recording)
     {
+        if (recording != headerAnimation.recording)
+        {
+            headerAnimation.recording = recording;
+            if (recording)
+                headerAnimation.scatterParticles();
+            if (headerAnimation.isAnimationEnabled()) // switched off, it draws nothing either way
+                headerAnimation.repaint();
+        }
+
+        // Asked every tick, not only on a recording edge: a window the host shows or hides later starts or
+        // stops the animation too.
+        headerAnimation.updateTimer();
     }
 
     void OrvexEditor::feedToneNeedle (float)

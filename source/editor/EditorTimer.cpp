@@ -30,10 +30,10 @@ namespace tharnly
     void OrvexEditor::timerCallback()
     {
         // A program change from the host shows up within one tick.
-        if (presetBox.getSelectedId() != processor.getCurrentProgram() + 1)
-            presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+        if (presetBox.getSelectedId() != orvexProcessor.getCurrentProgram() + 1)
+            presetBox.setSelectedId (orvexProcessor.getCurrentProgram() + 1, juce::dontSendNotification);
 
-        const auto recording = processor.isCapturing();
+        const auto recording = orvexProcessor.isCapturing();
         followRecordingState (recording);
 
         if (recording || recordingGlow > glowIdle)
@@ -49,7 +49,7 @@ namespace tharnly
             canvas.repaint (recordingGlowArea);
         }
 
-        if (processor.faultFlag.exchange (false))
+        if (orvexProcessor.faultFlag.exchange (false))
         {
             safetyHoldTicks = safetyHoldTickCount;
             if (! safetyLampOn)
@@ -64,9 +64,9 @@ namespace tharnly
             repaintSafetyLamp();
         }
 
-        const auto inputPeak = processor.inputPeak.exchange (0.0f);
-        const auto rightPeak = processor.outputPeakRight.exchange (0.0f);
-        const auto leftPeak = processor.outputPeakLeft.exchange (0.0f);
+        const auto inputPeak = orvexProcessor.inputPeak.exchange (0.0f);
+        const auto rightPeak = orvexProcessor.outputPeakRight.exchange (0.0f);
+        const auto leftPeak = orvexProcessor.outputPeakLeft.exchange (0.0f);
         const auto outputPeak = juce::jmax (std::isfinite (leftPeak) ? leftPeak : 0.0f, std::isfinite (rightPeak) ? rightPeak : 0.0f);
         outputMeter.raiseLevels (inputPeak, outputPeak);
 

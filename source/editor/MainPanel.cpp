@@ -87,9 +87,9 @@ namespace tharnly
 
     void OrvexEditor::setUpMainPanel()
     {
-        for (int i = 0; i < processor.getNumPrograms(); ++i)
-            presetBox.addItem (processor.getProgramName (i), i + 1);
-        presetBox.setSelectedId (processor.getCurrentProgram() + 1, juce::dontSendNotification);
+        for (int i = 0; i < orvexProcessor.getNumPrograms(); ++i)
+            presetBox.addItem (orvexProcessor.getProgramName (i), i + 1);
+        presetBox.setSelectedId (orvexProcessor.getCurrentProgram() + 1, juce::dontSendNotification);
         presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xe0140f0a));
         presetBox.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
         presetBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffe9c46a));
@@ -159,8 +159,8 @@ namespace tharnly
         musicalButton.onClick = [this] { pitchFader.snapEnabled = musicalButton.getToggleState(); repaint(); };
         speedResetButton.onClick = [this] { speedFader.setValue (0.0, juce::sendNotificationSync); };
         pitchResetButton.onClick = [this] { pitchFader.setValue (0.0, juce::sendNotificationSync); };
-        thresholdKnob.slider.onDragStart = [this] { arm (processor.apvts, "gateEnable"); };
-        releaseKnob.slider.onDragStart = [this] { arm (processor.apvts, "gateEnable"); };
+        thresholdKnob.slider.onDragStart = [this] { arm (orvexProcessor.apvts, "gateEnable"); };
+        releaseKnob.slider.onDragStart = [this] { arm (orvexProcessor.apvts, "gateEnable"); };
         noiseScButton.onSwitchedOn = [this] { sidechainSwitchedOn(); };
         jitterScButton.onSwitchedOn = [this] { sidechainSwitchedOn(); };
 
@@ -171,11 +171,11 @@ namespace tharnly
                 continue;
 
             if (auto* knob = dynamic_cast<VellKnob*> (&widget.component))
-                sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, widget.parameterId, knob->slider));
+                sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (orvexProcessor.apvts, widget.parameterId, knob->slider));
             else if (auto* slider = dynamic_cast<juce::Slider*> (&widget.component))
-                sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.apvts, widget.parameterId, *slider));
+                sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (orvexProcessor.apvts, widget.parameterId, *slider));
             else if (auto* button = dynamic_cast<juce::Button*> (&widget.component))
-                buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.apvts, widget.parameterId, *button));
+                buttonAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (orvexProcessor.apvts, widget.parameterId, *button));
         }
     }
 
@@ -189,26 +189,26 @@ namespace tharnly
 
     void OrvexEditor::choosePreset (int index)
     {
-        processor.chooseProgram (index);
-        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+        orvexProcessor.chooseProgram (index);
+        orvexProcessor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     }
 
     void OrvexEditor::stepPreset (int delta)
     {
-        const auto count = processor.getNumPrograms();
+        const auto count = orvexProcessor.getNumPrograms();
         if (count < 1)
             return;
 
-        const auto next = ((count + processor.getCurrentProgram() + delta) % count + count) % count;
-        processor.chooseProgram (next);
+        const auto next = ((count + orvexProcessor.getCurrentProgram() + delta) % count + count) % count;
+        orvexProcessor.chooseProgram (next);
         presetBox.setSelectedId (next + 1, juce::dontSendNotification);
-        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+        orvexProcessor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     }
 
     void OrvexEditor::restoreClassicConverter()
     {
-        writePlainValue (processor.apvts, "bitDepth", classicBitDepth);
-        writePlainValue (processor.apvts, "sampleRate", classicSampleRate);
+        writePlainValue (orvexProcessor.apvts, "bitDepth", classicBitDepth);
+        writePlainValue (orvexProcessor.apvts, "sampleRate", classicSampleRate);
     }
 
     void OrvexEditor::gridClicked()
@@ -235,7 +235,7 @@ namespace tharnly
 
     void OrvexEditor::sidechainSwitchedOn()
     {
-        auto& state = processor.apvts;
+        auto& state = orvexProcessor.apvts;
         arm (state, "gateEnable");
 
         // A sidechain with the threshold at the bottom would never open the gate: let it ride instead.

@@ -49,13 +49,13 @@ namespace tharnly
 
     OrvexEditor::OrvexEditor (OrvexProcessor& owner)
         : juce::AudioProcessorEditor (owner)
-        , processor (owner)
+        , orvexProcessor (owner)
         , speedDisplay (owner.apvts, "samplerSpeed", "SPEED")
         , pitchDisplay (owner.apvts, "modernPitch", "PITCH")
     {
         setLookAndFeel (&squareKnobLaf);
 
-        auto& state = processor.apvts.state;
+        auto& state = orvexProcessor.apvts.state;
         vaultOpen = (bool) state.getProperty (vaultOpenKey, false);
         sanitiseUiState();
         setSize (designWidth, canvasHeight());
@@ -99,7 +99,7 @@ namespace tharnly
     void OrvexEditor::sanitiseUiState()
     {
         // Whatever a loaded state held under these keys, it is saved back as what this editor made of it.
-        auto& state = processor.apvts.state;
+        auto& state = orvexProcessor.apvts.state;
         if (state.hasProperty (vaultOpenKey))
             state.setProperty (vaultOpenKey, vaultOpen, nullptr);
 
@@ -127,7 +127,7 @@ namespace tharnly
         canvas.setTransform (juce::AffineTransform::scale (uiScale));
 
         // A stored scale that is not a number is never close, so it is replaced by a sane one.
-        auto& state = processor.apvts.state;
+        auto& state = orvexProcessor.apvts.state;
         const auto stored = (double) state.getProperty (guiScaleKey, 0.0);
         if (! (std::abs (stored - (double) uiScale) <= storedScaleTolerance))
             state.setProperty (guiScaleKey, (double) uiScale, nullptr);
@@ -151,7 +151,7 @@ namespace tharnly
         openOrCloseVaultDrawer();
         layoutChildren();
         applyWindowSize();
-        processor.apvts.state.setProperty (vaultOpenKey, vaultOpen, nullptr);
+        orvexProcessor.apvts.state.setProperty (vaultOpenKey, vaultOpen, nullptr);
         canvas.repaint();
     }
 

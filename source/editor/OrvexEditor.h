@@ -1,7 +1,10 @@
 #pragma once
 
+#include "editor/CaseFileOverlay.h"
+#include "editor/HeaderAnimation.h"
 #include "editor/drawers/DrawerFrame.h"
 #include "editor/drawers/VaultDrawer.h"
+#include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
 #include "editor/look/OutputMeter.h"
 #include "editor/look/PitchDisplay.h"
@@ -145,6 +148,8 @@ namespace tharnly
         void repaintSafetyLamp();
 
         void paintCanvas (juce::Graphics&);
+        void paintCanvasBackdrop (juce::Graphics&) const;
+        void paintRuleUnderHeader (juce::Graphics&) const;
         void paintTabStrip (juce::Graphics&) const;
         void paintSafetyLamp (juce::Graphics&) const;
         void paintRecordingGlow (juce::Graphics&) const;
@@ -159,7 +164,7 @@ namespace tharnly
         void updateTabHover (const juce::MouseEvent&);
         void clearTabHover (const juce::MouseEvent&);
 
-        OrvexProcessor& processor;
+        OrvexProcessor& orvexProcessor;
         SquareKnobLAF squareKnobLaf;
         PitchSliderLAF pitchSliderLaf;
 
@@ -179,6 +184,8 @@ namespace tharnly
         std::unique_ptr<VaultDrawer> vaultDrawer;
 
         juce::Image headerArt, evidenceStrip, grainTexture;
+        DeviceImageCache canvasBackdrop;
+        HeaderAnimation headerAnimation;
 
         // The main panel, in the order it is built and stacked.
         VellKnob bitDepthKnob { "BIT DEPTH", "12-bit" };
@@ -229,6 +236,9 @@ namespace tharnly
         // Bindings, made after the widgets and destroyed before them.
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sliderAttachments;
         std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment>> buttonAttachments;
+
+        // The briefing, made only while the user has not yet seen it; kept, hidden, once closed.
+        std::unique_ptr<CaseFileOverlay> briefingOverlay;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OrvexEditor)
     };

@@ -148,7 +148,7 @@ namespace tharnly
 
         const auto enabled = ! isHeaderAnimationEnabled();
         setHeaderAnimationEnabled (enabled);
-        processor.apvts.state.setProperty (headerAnimKey, enabled, nullptr);
+        orvexProcessor.apvts.state.setProperty (headerAnimKey, enabled, nullptr);
     }
 
     void OrvexEditor::buildTabCursor()
@@ -174,9 +174,7 @@ namespace tharnly
 
     void OrvexEditor::paintTabStrip (juce::Graphics& g) const
     {
-        g.setColour (Palette::band);
-        g.fillRect (tabStripArea());
-
+        // The band under the tabs is part of the canvas backdrop.
         for (size_t i = 0; i < tabs.size(); ++i)
         {
             const auto& tab = tabs[i];

@@ -19,6 +19,9 @@ namespace tharnly
         std::vector<OrvexEditor::SectionDrawer> sectionDrawers() const { return editor.sectionDrawers(); }
         bool hasVaultDrawer() const { return editor.hasVaultDrawer(); }
         VaultDrawer* vaultDrawer() { return editor.vaultDrawer.get(); }
+        HeaderAnimation& headerAnimation() { return editor.headerAnimation; }
+        /** The briefing, while the editor made one (it stays, hidden, once closed); else null. */
+        CaseFileOverlay* briefing() { return editor.briefingOverlay.get(); }
 
         void selectDrawer (const juce::String& name) { editor.selectDrawer (name); }
         void tick() { editor.timerCallback(); }
@@ -43,6 +46,7 @@ namespace tharnly
         juce::TextButton& classicButton() { return editor.classicButton; }
         juce::TextButton& openVaultButton() { return editor.openVaultButton; }
         VellKnob& thresholdKnob() { return editor.thresholdKnob; }
+        LEDButton& deltaButton() { return editor.deltaButton; }
         VellKnob& releaseKnob() { return editor.releaseKnob; }
         SquareKnobLAF& knobLook() { return editor.squareKnobLaf; }
         PitchSliderLAF& faderLook() { return editor.pitchSliderLaf; }

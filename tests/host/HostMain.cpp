@@ -46,8 +46,7 @@ int main (int argc, char** argv)
     tharnly::testing::AssertionFailureLogger assertions ({ "juce_VST3PluginFormat.cpp:3635" });
     int result = 0;
 
-    // JUCE installs its X error handlers only for an application: without them an X error from the
-    // plug-in window a hosted test opens would end the process.
+    // JUCE installs its X error handlers only for an application; a plug-in window of a hosted test needs them.
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     {
         juce::ScopedJuceInitialiser_GUI juce;

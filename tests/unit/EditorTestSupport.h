@@ -3,16 +3,30 @@
 #include "EditorTestAccess.h"
 #include "StateBlockHelpers.h"
 #include "VaultTestSupport.h"
+#include "editor/BriefingPages.h"
+#include "editor/BriefingSettings.h"
 #include "processor/OrvexProcessor.h"
 
 #include <memory>
 
 namespace tharnly::testing
 {
-    /** A processor and its editor, in a temporary HOME. */
+    /** A processor and its editor, in a temporary HOME whose user has been briefed already (the briefing
+        would cover the panel): call forgetBriefing() before openEditor() to meet it. */
     class EditorFixture : public VaultSandbox
     {
     protected:
+        void SetUp() override
+        {
+            VaultSandbox::SetUp();
+            if (! IsSkipped() && ! HasFatalFailure())
+            {
+                ASSERT_TRUE (markBriefingSeen (briefing::caseId));
+            }
+        }
+
+        static void forgetBriefing() { makeBriefingSettingsOptions().getDefaultFile().deleteFile(); }
+
         void TearDown() override
         {
             closeEditor();
@@ -40,5 +54,18 @@ namespace tharnly::testing
 
         OrvexProcessor processor;
         std::unique_ptr<OrvexEditor> editor;
+    };
+
+    /** An editor open at scale 1 (window pixels are design units) on a processor prepared to play. */
+    class PreparedEditorFixture : public EditorFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EditorFixture::SetUp();
+            processor.prepareToPlay (48000.0, 512);
+            processor.apvts.state.setProperty ("guiScaleUI", 1.0, nullptr);
+            openEditor();
+        }
     };
 } // namespace tharnly::testing

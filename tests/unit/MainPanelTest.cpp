@@ -96,16 +96,8 @@ namespace
     }
 } // namespace
 
-class MainPanel : public EditorFixture
+class MainPanel : public PreparedEditorFixture
 {
-protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        processor.prepareToPlay (48000.0, 512);
-        processor.apvts.state.setProperty ("guiScaleUI", 1.0, nullptr);
-        openEditor();
-    }
 };
 
 TEST_F (MainPanel, EveryWidgetSitsWhereDesignedWithItsCaption)
@@ -398,7 +390,9 @@ TEST_F (MainPanel, RecordingGlowRisesAndFadesAndAnIdleEditorRepaintsNothing)
         access().tick();
     EXPECT_NEAR (access().recordingGlow(), 1.0f - std::pow (0.75f, 5.0f), 1.0e-5f);
     EXPECT_GT (window.repaintRequests, 0);
-    EXPECT_TRUE (juce::Rectangle<int> (782, 556, 138, 138).contains (window.dirty.getBounds()));
+    auto glowDirty = window.dirty;
+    glowDirty.subtract (juce::Rectangle<int> (0, 0, 900, 96)); // the recording start also wakes the header animation
+    EXPECT_TRUE (juce::Rectangle<int> (782, 556, 138, 138).contains (glowDirty.getBounds()));
 
     processor.stopCapture();
     for (int i = 0; i < 60; ++i)
@@ -418,4 +412,34 @@ TEST_F (MainPanel, PaintsAtEveryScale)
         const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
         EXPECT_EQ (image.getWidth(), juce::roundToInt (900.0f * scale));
     }
+}
+
+TEST_F (MainPanel, TheSafetyLampAndItsCaptionAreSeenWhenLit)
+{
+    // The lamp sits on the tab band and its caption above it, clear of the DELTA switch.
+    const auto lampPixel = [this]
+    {
+        const auto image = editor->createComponentSnapshot ({ 880, 99, 8, 8 });
+        return image.getPixelAt (4, 4);
+    };
+    const auto brightestCaptionPixel = [this]
+    {
+        const auto image = editor->createComponentSnapshot ({ 864, 86, 40, 9 });
+        float brightest = 0.0f;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                brightest = juce::jmax (brightest, image.getPixelAt (x, y).getBrightness());
+        return brightest;
+    };
+
+    const auto outLamp = lampPixel();
+    const auto outCaption = brightestCaptionPixel();
+    processor.faultFlag = true;
+    access().tick();
+    const auto litLamp = lampPixel();
+    EXPECT_GT (litLamp.getRed(), 200);
+    EXPECT_LT (litLamp.getGreen(), 100);
+    EXPECT_LT (outLamp.getRed(), 100);
+    EXPECT_GT (brightestCaptionPixel(), outCaption + 0.2f);
+    EXPECT_FALSE (access().deltaButton().getBounds().intersects (juce::Rectangle<int> (864, 86, 40, 9)));
 }

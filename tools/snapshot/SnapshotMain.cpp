@@ -6,6 +6,8 @@
 #include "EditorTestAccess.h"
 #include "SampleCaptures.h"
 #include "VaultDrawerTestAccess.h"
+#include "editor/BriefingPages.h"
+#include "editor/BriefingSettings.h"
 #include "processor/OrvexProcessor.h"
 
 #include <cstdlib>
@@ -20,6 +22,7 @@ namespace
     {
         const char* name;
         std::function<void (OrvexProcessor&, OrvexEditor&)> arrange;
+        bool showsBriefing = false; // otherwise the sandbox's user has been briefed already
     };
 
     /** Runs a few seconds of the drum pattern through the processor, as a host playing would. */
@@ -44,18 +47,45 @@ namespace
         return VaultDrawerTestAccess (*EditorTestAccess (editor).vaultDrawer());
     }
 
+    /** The briefing, turned to a page counted from 1. */
+    Scene briefingPage (const char* name, int page)
+    {
+        return { name, [page] (OrvexProcessor&, OrvexEditor& editor)
+                 {
+                     auto* overlay = EditorTestAccess (editor).briefing();
+                     for (int i = 1; overlay != nullptr && i < page; ++i)
+                         overlay->onNext();
+                 },
+                 true };
+    }
+
+    /** A capture recording, the header animation some way into it (fixed seed: the same picture each run). */
+    void arrangeHeaderRecording (OrvexProcessor& processor, OrvexEditor& editor)
+    {
+        constexpr juce::int64 seed = 1803;
+        constexpr int editorTicks = 12, animationFrames = 40;
+
+        EditorTestAccess access (editor);
+        access.headerAnimation().reseed (seed);
+        processor.startCapture();
+        for (int i = 0; i < editorTicks; ++i)
+            access.tick();
+        for (int i = 0; i < animationFrames; ++i)
+            access.headerAnimation().advance();
+    }
+
     const std::vector<Scene>& scenes()
     {
         // The empty vault comes before the scenes that put captures into the sandbox's folder.
         static const std::vector<Scene> all {
             { "main", [] (OrvexProcessor&, OrvexEditor&) {} },
-            { "vault_empty", [] (OrvexProcessor&, OrvexEditor& editor) { editor.setVaultOpen (true); } },
-            { "vault_captures", [] (OrvexProcessor&, OrvexEditor& editor)
+            { "vault-empty", [] (OrvexProcessor&, OrvexEditor& editor) { editor.setVaultOpen (true); } },
+            { "vault-captures", [] (OrvexProcessor&, OrvexEditor& editor)
               {
                   auto drawer = openVaultWithCaptures (editor);
                   drawer.selectRow (0);
               } },
-            { "vault_recording", [] (OrvexProcessor& processor, OrvexEditor& editor)
+            { "vault-recording", [] (OrvexProcessor& processor, OrvexEditor& editor)
               {
                   auto drawer = openVaultWithCaptures (editor);
                   drawer.selectRow (1);
@@ -65,7 +95,7 @@ namespace
                   for (int i = 0; i < 8; ++i) // the capture lens glows while recording
                       EditorTestAccess (editor).tick();
               } },
-            { "vault_preview", [] (OrvexProcessor& processor, OrvexEditor& editor)
+            { "vault-preview", [] (OrvexProcessor& processor, OrvexEditor& editor)
               {
                   auto drawer = openVaultWithCaptures (editor);
                   drawer.selectRow (0);
@@ -81,8 +111,23 @@ namespace
                   playPattern (processor, 5.0);
                   drawer.tick();
               } },
+            briefingPage ("briefing-1", 1),
+            briefingPage ("briefing-2", 2),
+            briefingPage ("briefing-3", 3),
+            briefingPage ("briefing-4", 4),
+            briefingPage ("briefing-5", 5),
+            { "header-recording", arrangeHeaderRecording },
         };
         return all;
+    }
+
+    /** Whether a new editor meets the briefing is up to the scene. */
+    void prepareBriefingFor (const Scene& scene)
+    {
+        if (scene.showsBriefing)
+            makeBriefingSettingsOptions().getDefaultFile().deleteFile();
+        else
+            markBriefingSeen (briefing::caseId);
     }
 
     juce::File makeSandbox()
@@ -138,6 +183,7 @@ int main (int argc, char** argv)
 
             for (const auto scale : scales)
             {
+                prepareBriefingFor (scene);
                 OrvexProcessor processor;
                 constexpr double rate = 48000.0;
                 constexpr int blockSize = 512;

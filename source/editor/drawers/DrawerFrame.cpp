@@ -19,6 +19,13 @@ namespace tharnly
 
     void DrawerFrame::paint (juce::Graphics& g)
     {
+        // The fill and the picture never change: they are kept at the screen's pixel scale.
+        backdrop.paint (g, getWidth(), getHeight(), [this] (juce::Graphics& drawn) { paintBackdrop (drawn); });
+        paintOverPanel (g);
+    }
+
+    void DrawerFrame::paintBackdrop (juce::Graphics& g) const
+    {
         g.fillAll (style.fill);
 
         if (panelImage.isValid())
@@ -30,8 +37,6 @@ namespace tharnly
             g.reduceClipRegion (clip);
             g.drawImage (panelImage, panel, juce::RectanglePlacement::stretchToFit);
         }
-
-        paintOverPanel (g);
     }
 
     void DrawerFrame::mouseDown (const juce::MouseEvent& event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/look/DeviceImageCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -55,6 +57,10 @@ namespace tharnly
         juce::Image panelImage;
 
     private:
+        void paintBackdrop (juce::Graphics&) const;
+
+        DeviceImageCache backdrop;
+
         JUCE_DECLARE_NON_COPYABLE (DrawerFrame)
     };
 } // namespace tharnly

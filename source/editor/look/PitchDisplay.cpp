@@ -23,8 +23,7 @@ namespace tharnly
     }
 
     PitchDisplay::PitchDisplay (juce::AudioProcessorValueTreeState& treeState, const juce::String& parameterId, const juce::String& captionText)
-        : state (treeState)
-        , paramId (parameterId)
+        : paramId (parameterId)
         , caption (captionText)
         , value (treeState.getRawParameterValue (parameterId))
     {

@@ -32,7 +32,6 @@ namespace tharnly
     private:
         void timerCallback() override { refresh(); }
 
-        juce::AudioProcessorValueTreeState& state;
         const juce::String paramId;
         const juce::String caption;
         std::atomic<float>* value = nullptr;
