@@ -3,9 +3,9 @@
 
 #include "HostTestSupport.h"
 
-#if THARNLY_HOST_XTEST
+#if THARNLY_HOST_X11
  #include <X11/Xlib.h>
- #include <X11/extensions/XTest.h>
+ #include <X11/Xutil.h>
 #endif
 
 #include <cstdlib>
@@ -32,29 +32,85 @@ namespace
         juce::String previous;
     };
 
-#if THARNLY_HOST_XTEST
-    /** A click of the first button at a point of the screen, as the X server delivers a real one. */
-    bool clickOnScreen (juce::Point<int> position)
+#if THARNLY_HOST_X11
+    /** The deepest mapped window under a point of a window, and the point in its coordinates. */
+    ::Window windowAt (Display* display, ::Window window, juce::Point<int>& position)
+    {
+        for (;;)
+        {
+            int x = 0, y = 0;
+            ::Window child = 0;
+            if (XTranslateCoordinates (display, window, window, position.x, position.y, &x, &y, &child) == 0 || child == 0)
+                return window;
+            ::Window unused = 0;
+            XTranslateCoordinates (display, window, child, position.x, position.y, &x, &y, &unused);
+            window = child;
+            position = { x, y };
+        }
+    }
+
+    /**
+        A click of the first button at a point of a top-level window, sent straight to the window under it
+        (the plug-in's own, inside the host's). Other tests' windows on the same X server cannot take it.
+        False until a window of the plug-in lies under the point.
+    */
+    bool clickInWindow (::Window topLevel, juce::Point<int> position)
     {
         auto* display = XOpenDisplay (nullptr);
         if (display == nullptr)
             return false;
 
-        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
-        const auto available = XTestQueryExtension (display, &eventBase, &errorBase, &major, &minor) != 0;
-        if (available)
+        auto target = windowAt (display, topLevel, position);
+        const auto reached = target != topLevel;
+        if (reached)
         {
-            XTestFakeMotionEvent (display, -1, position.x, position.y, CurrentTime);
+            const auto root = DefaultRootWindow (display);
+            int rootX = 0, rootY = 0;
+            ::Window unused = 0;
+            XTranslateCoordinates (display, target, root, position.x, position.y, &rootX, &rootY, &unused);
+
+            XEvent event {};
+            auto& button = event.xbutton;
+            button.type = ButtonPress;
+            button.display = display;
+            button.window = target;
+            button.root = root;
+            button.time = CurrentTime;
+            button.x = position.x;
+            button.y = position.y;
+            button.x_root = rootX;
+            button.y_root = rootY;
+            button.button = Button1;
+            button.same_screen = True;
+            XSendEvent (display, target, True, ButtonPressMask, &event);
             XFlush (display);
             pumpMessages (100);
-            XTestFakeButtonEvent (display, 1, True, CurrentTime);
-            XFlush (display);
-            pumpMessages (100);
-            XTestFakeButtonEvent (display, 1, False, CurrentTime);
+
+            button.type = ButtonRelease;
+            button.state = Button1Mask;
+            XSendEvent (display, target, True, ButtonReleaseMask, &event);
             XFlush (display);
         }
         XCloseDisplay (display);
-        return available;
+        return reached;
+    }
+
+    /** Whether the drawer's recording lamp shows lit at a point of the window (0xe03020). */
+    bool lampLit (::Window topLevel, juce::Point<int> position)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return false;
+        const auto window = windowAt (display, topLevel, position);
+        auto lit = false;
+        if (auto* image = XGetImage (display, window, position.x, position.y, 1, 1, AllPlanes, ZPixmap))
+        {
+            constexpr unsigned long recordingLamp = 0xe03020;
+            lit = (XGetPixel (image, 0, 0) & 0xffffff) == recordingLamp;
+            XDestroyImage (image);
+        }
+        XCloseDisplay (display);
+        return lit;
     }
 #endif
 
@@ -66,8 +122,8 @@ namespace
 
 TEST (HostedVault, ARecordingStartedInTheEditorIsWrittenAfterTheEditorCloses)
 {
-#if ! THARNLY_HOST_XTEST
-    GTEST_SKIP() << "built without the X test extension";
+#if ! THARNLY_HOST_X11
+    GTEST_SKIP() << "built without Xlib";
 #else
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "needs an X display (scripts/test.sh starts one)";
@@ -100,11 +156,24 @@ TEST (HostedVault, ARecordingStartedInTheEditorIsWrittenAfterTheEditorCloses)
         pumpMessages (20);
     ASSERT_EQ (editor->getWidth(), windowWidth);
     ASSERT_EQ (editor->getHeight(), windowHeight);
-    pumpMessages (300); // the plug-in's window maps and takes its size
+    ASSERT_NE (editor->getPeer(), nullptr);
 
+    // Once the plug-in's window has mapped inside the host's, CAPTURE is clicked until the drawer's lamp shows
+    // the recording (a click that comes while the window is still settling may be lost; another restarts it).
+    const auto topLevel = (::Window) (juce::pointer_sized_uint) editor->getPeer()->getNativeHandle();
     const juce::Point<int> captureButton { 302 + 48, 652 + 140 + 12 }; // the CAPTURE button's centre
-    ASSERT_TRUE (clickOnScreen (editor->getScreenPosition() + captureButton));
-    pumpMessages (200);
+    const juce::Point<int> recordingLamp { 900 - 256 + 4, 652 + 9 + 4 };  // the lamp's centre
+    auto clicks = 0;
+    auto lit = false;
+    for (int waited = 0; waited < 20000 && ! lit; waited += 50)
+    {
+        pumpMessages (50);
+        if (waited % 1000 == 0 && clickInWindow (topLevel, captureButton))
+            ++clicks;
+        lit = lampLit (topLevel, recordingLamp);
+    }
+    ASSERT_GT (clicks, 0) << "the plug-in's window never appeared";
+    EXPECT_TRUE (lit) << "the recording lamp never lit after " << clicks << " clicks";
 
     auto audio = sine (blockSize * 16, rate, 220.0, 0.25f);
     processInBlocks (*hosted, audio, blockSize, false);
@@ -136,11 +205,11 @@ TEST (HostedVault, ARecordingStartedInTheEditorIsWrittenAfterTheEditorCloses)
             return contents;
         return std::nullopt;
     };
-    for (int waited = 0; waited < 15000 && ! readableCapture().has_value(); waited += 50)
+    for (int waited = 0; waited < 30000 && ! readableCapture().has_value(); waited += 50)
         pumpMessages (50);
 
     const auto files = capturesIn (home);
-    ASSERT_EQ (files.size(), 1) << "no capture was written: was CAPTURE clicked?";
+    ASSERT_EQ (files.size(), 1) << "no capture was written after the editor closed";
     const auto written = readWav (files[0]);
     ASSERT_TRUE (written.has_value());
     EXPECT_DOUBLE_EQ (written->sampleRate, rate);
