@@ -28,6 +28,12 @@ namespace tharnly
         vaultDrawer->setVisible (vaultOpen);
 
         // The section drawers, created hidden in tab order; the tab strip shows one at a time.
+        noiseDrawer = std::make_unique<NoiseDrawer> (orvexProcessor.apvts);
+        jitterDrawer = std::make_unique<JitterDrawer> (orvexProcessor.apvts);
+        filterDrawer = std::make_unique<FilterDrawer> (orvexProcessor.apvts);
+        toneDrawer = std::make_unique<ToneDrawer> (orvexProcessor.apvts);
+        qualityDrawer = std::make_unique<QualityDrawer> (orvexProcessor.apvts);
+        stutterDrawer = std::make_unique<StutterDrawer> (orvexProcessor);
 
         for (const auto& section : sectionDrawers())
         {
@@ -45,6 +51,17 @@ namespace tharnly
     {
         // Each drawer with the tab that opens it, in tab order; a drawer not built yet is left out.
         std::vector<SectionDrawer> drawers;
+        const auto add = [&drawers] (const char* tabName, DrawerFrame* drawer)
+        {
+            if (drawer != nullptr)
+                drawers.push_back ({ tabName, drawer });
+        };
+        add ("NOISE", noiseDrawer.get());
+        add ("JITTER", jitterDrawer.get());
+        add ("FILTER", filterDrawer.get());
+        add ("TONE", toneDrawer.get());
+        add ("QUALITY", qualityDrawer.get());
+        add ("STUTTER", stutterDrawer.get());
         return drawers;
     }
 
@@ -128,7 +145,10 @@ namespace tharnly
         headerAnimation.updateTimer();
     }
 
-    void OrvexEditor::feedToneNeedle (float)
+    void OrvexEditor::feedToneNeedle (float targetDb)
     {
+        // A hidden meter keeps its last target.
+        if (toneDrawer != nullptr && toneDrawer->isVisible())
+            toneDrawer->meterTargetDb = targetDb;
     }
 } // namespace tharnly

@@ -3,6 +3,12 @@
 #include "editor/CaseFileOverlay.h"
 #include "editor/HeaderAnimation.h"
 #include "editor/drawers/DrawerFrame.h"
+#include "editor/drawers/FilterDrawer.h"
+#include "editor/drawers/JitterDrawer.h"
+#include "editor/drawers/NoiseDrawer.h"
+#include "editor/drawers/QualityDrawer.h"
+#include "editor/drawers/StutterDrawer.h"
+#include "editor/drawers/ToneDrawer.h"
 #include "editor/drawers/VaultDrawer.h"
 #include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
@@ -181,6 +187,12 @@ namespace tharnly
         bool layoutReady = false;
         std::vector<DrawerTab> tabs { makeTabs() };
         juce::String selectedTab { "SAMPLER" };
+        std::unique_ptr<NoiseDrawer> noiseDrawer;
+        std::unique_ptr<JitterDrawer> jitterDrawer;
+        std::unique_ptr<FilterDrawer> filterDrawer;
+        std::unique_ptr<ToneDrawer> toneDrawer;
+        std::unique_ptr<QualityDrawer> qualityDrawer;
+        std::unique_ptr<StutterDrawer> stutterDrawer;
         std::unique_ptr<VaultDrawer> vaultDrawer;
 
         juce::Image headerArt, evidenceStrip, grainTexture;

@@ -16,8 +16,69 @@ namespace tharnly::platform
     /** Creates a new empty file only if no file of that name exists; never opens an existing one. */
     bool createFileExclusively (const juce::File& file);
 
-    /** Moves a file to a new name only if nothing has that name; an existing file is never replaced. */
+    /**
+        The system calls a move without replacing tries first, replaceable so that tests can play a file
+        system that lacks one. Each returns 0, or -1 with errno set, as the system call does.
+    */
+    struct MoveSteps
+    {
+        /** renameat2 with RENAME_NOREPLACE: missing on some network mounts and older kernels. */
+        int (*renameWithoutReplacing) (const char* source, const char* target);
+        /** A hard link: FAT and exFAT have none. */
+        int (*hardLink) (const char* source, const char* target);
+    };
+
+    /** The real system calls. */
+    MoveSteps systemMoveSteps();
+
+    /**
+        Moves a file to a new name only if nothing has that name; an existing file is never replaced.
+        Uses a rename that refuses to replace, else a hard link and unlink, else (where the file
+        system supports neither) claims the name with an exclusively created file and renames over it.
+    */
     bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target);
+    bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target, const MoveSteps& steps);
+
+    /** What opening or reading a file found. */
+    enum class FileAccess
+    {
+        ok,
+        missing,        // nothing of that name, or a link to nowhere
+        notRegularFile, // a folder, FIFO, device or socket: never read
+        tooLarge,
+        failed          // no permission, or an error while reading
+    };
+
+    /**
+        A file opened for reading only when it is a regular file. The check is made on the open
+        descriptor, not on the name, and opening never waits: a FIFO or a device is refused, not read.
+        Reads stop at the size the file had when it was opened.
+    */
+    class RegularFileInputStream : public juce::InputStream
+    {
+    public:
+        explicit RegularFileInputStream (const juce::File& file);
+        ~RegularFileInputStream() override;
+
+        FileAccess getAccess() const noexcept { return access; }
+        bool openedOk() const noexcept { return access == FileAccess::ok; }
+
+        juce::int64 getTotalLength() override { return size; }
+        bool isExhausted() override { return position >= size; }
+        int read (void* destBuffer, int maxBytesToRead) override;
+        juce::int64 getPosition() override { return position; }
+        bool setPosition (juce::int64 newPosition) override;
+
+    private:
+        int handle = -1;
+        juce::int64 size = 0, position = 0;
+        FileAccess access = FileAccess::failed;
+
+        JUCE_DECLARE_NON_COPYABLE (RegularFileInputStream)
+    };
+
+    /** Reads a whole regular file of at most maxBytes bytes into content (emptied first). */
+    FileAccess readRegularFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& content);
 
     /** Starts a program with an argument vector, no shell in between, and does not wait for it. */
     bool launchDetached (const juce::StringArray& arguments);

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <cstdio> // renameat2
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -50,6 +50,12 @@ namespace tharnly::platform
             char text[32] = {};
             std::strftime (text, sizeof (text), "%Y-%m-%dT%H:%M:%S", &local);
             return text;
+        }
+
+        /** Errors by which a file system or kernel says it lacks a way of moving, not that the move is refused. */
+        bool isUnsupportedStep (int error) noexcept
+        {
+            return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
         }
 
         bool writeWhole (int fd, const char* data, size_t size)
@@ -146,14 +152,46 @@ namespace tharnly::platform
         return true;
     }
 
+    MoveSteps systemMoveSteps()
+    {
+        return { [] (const char* source, const char* target) { return ::renameat2 (AT_FDCWD, source, AT_FDCWD, target, RENAME_NOREPLACE); },
+                 [] (const char* source, const char* target) { return ::link (source, target); } };
+    }
+
     bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target)
     {
-        // A hard link fails when the name is taken, so another instance's file is never overwritten.
-        if (::link (source.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-            return false;
-        if (::unlink (source.getFullPathName().toRawUTF8()) != 0)
+        return moveFileWithoutReplacing (source, target, systemMoveSteps());
+    }
+
+    bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target, const MoveSteps& steps)
+    {
+        const auto* from = source.getFullPathName().toRawUTF8();
+        const auto* to = target.getFullPathName().toRawUTF8();
+
+        // A rename that refuses a taken name: one step, and nothing is ever replaced.
+        if (steps.renameWithoutReplacing (from, to) == 0)
+            return true;
+        if (! isUnsupportedStep (errno))
+            return false; // the name is taken (EEXIST), or the move itself is refused
+
+        // A hard link also fails when the name is taken.
+        if (steps.hardLink (from, to) == 0)
         {
-            ::unlink (target.getFullPathName().toRawUTF8());
+            if (::unlink (from) == 0)
+                return true;
+            ::unlink (to);
+            return false;
+        }
+        if (! isUnsupportedStep (errno))
+            return false;
+
+        // FAT, exFAT and some network mounts: the exclusive create claims the name (it fails when anything
+        // has it, in any case on a case-insensitive drive), then the rename replaces only that empty file.
+        if (! createFileExclusively (target))
+            return false;
+        if (::rename (from, to) != 0)
+        {
+            ::unlink (to);
             return false;
         }
         return true;

@@ -48,38 +48,55 @@ namespace tharnly
     //==============================================================================
     namespace
     {
-        /** Writes a program's 25 values and the fixed ones, one gesture each, in a fixed order. */
-        void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
+        /** Remembers a parameter a program has just written, with its value, for the host. */
+        void remember (juce::AudioProcessorParameter* parameter, ProgramAnnouncer::Writes& writes)
         {
-            writePlainValue (state, "bitDepth", preset.bitDepth);
-            writePlainValue (state, "sampleRate", preset.sampleRate);
-            writePlainValue (state, "drive", preset.drive);
-            writePlainValue (state, "crunch", preset.crunch);
-            writePlainValue (state, "samplerSpeed", preset.samplerSpeed);
-            writePlainValue (state, "modernPitch", preset.modernPitch);
-            writePlainValue (state, "speedGlide", preset.speedGlide);
-            writePlainValue (state, "pitchGlide", preset.pitchGlide);
-            writePlainValue (state, "speedBlend", FactoryPresetFixed::speedBlend);
-            writePlainValue (state, "pitchBlend", FactoryPresetFixed::pitchBlend);
-            writeSwitch (state, "snap", preset.snap);
-            writeSwitch (state, "samplerLink", preset.samplerLink);
-            writeSwitch (state, "speedPitchLink", preset.speedPitchLink);
-            writePlainValue (state, "hpf", preset.hpf);
-            writePlainValue (state, "lpf", preset.lpf);
-            writePlainValue (state, "tone", preset.tone);
-            writePlainValue (state, "jitter", preset.jitter);
-            writePlainValue (state, "mix", preset.mix);
-            writePlainValue (state, "output", preset.output);
-            writePlainValue (state, "noise", preset.noise);
-            writePlainValue (state, "machineDrift", preset.machineDrift);
-            writePlainValue (state, "driftMotion", preset.driftMotion);
-            writePlainValue (state, "driftStereo", preset.driftStereo);
-            writePlainValue (state, "driftTone", preset.driftTone);
-            writePlainValue (state, "gateThreshold", programGateThreshold (preset.gateThreshold));
-            writePlainValue (state, "gateRelease", preset.gateRelease);
-            writeSwitch (state, "gateNoiseSC", preset.gateNoiseSC);
-            writePlainValue (state, "gateDetectorSource", FactoryPresetFixed::gateDetectorSource);
-            writeSwitch (state, "gateJitterSC", FactoryPresetFixed::gateJitterSC);
+            if (parameter != nullptr)
+                writes.add (*parameter);
+        }
+
+        /** Writes a program's 25 values and the fixed ones, one gesture each, in a fixed order. */
+        void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset, ProgramAnnouncer::Writes& writes)
+        {
+            const auto plain = [&state, &writes] (const char* id, float value)
+            {
+                writePlainValue (state, id, value);
+                remember (state.getParameter (id), writes);
+            };
+            const auto toggle = [&state, &writes] (const char* id, bool isOn)
+            {
+                writeSwitch (state, id, isOn);
+                remember (dynamic_cast<juce::AudioParameterBool*> (state.getParameter (id)), writes);
+            };
+            plain ("bitDepth", preset.bitDepth);
+            plain ("sampleRate", preset.sampleRate);
+            plain ("drive", preset.drive);
+            plain ("crunch", preset.crunch);
+            plain ("samplerSpeed", preset.samplerSpeed);
+            plain ("modernPitch", preset.modernPitch);
+            plain ("speedGlide", preset.speedGlide);
+            plain ("pitchGlide", preset.pitchGlide);
+            plain ("speedBlend", FactoryPresetFixed::speedBlend);
+            plain ("pitchBlend", FactoryPresetFixed::pitchBlend);
+            toggle ("snap", preset.snap);
+            toggle ("samplerLink", preset.samplerLink);
+            toggle ("speedPitchLink", preset.speedPitchLink);
+            plain ("hpf", preset.hpf);
+            plain ("lpf", preset.lpf);
+            plain ("tone", preset.tone);
+            plain ("jitter", preset.jitter);
+            plain ("mix", preset.mix);
+            plain ("output", preset.output);
+            plain ("noise", preset.noise);
+            plain ("machineDrift", preset.machineDrift);
+            plain ("driftMotion", preset.driftMotion);
+            plain ("driftStereo", preset.driftStereo);
+            plain ("driftTone", preset.driftTone);
+            plain ("gateThreshold", programGateThreshold (preset.gateThreshold));
+            plain ("gateRelease", preset.gateRelease);
+            toggle ("gateNoiseSC", preset.gateNoiseSC);
+            plain ("gateDetectorSource", FactoryPresetFixed::gateDetectorSource);
+            toggle ("gateJitterSC", FactoryPresetFixed::gateJitterSC);
         }
     } // namespace
 
@@ -112,8 +129,20 @@ namespace tharnly
         if (skipNextProgramChange.exchange (false))
             return;
 
-        if (juce::isPositiveAndBelow (index, (int) factoryPresets.size()))
-            applyFactoryPreset (apvts, factoryPresets[(size_t) index]);
+        if (! juce::isPositiveAndBelow (index, (int) factoryPresets.size()))
+            return;
+
+        ProgramAnnouncer::Writes writes;
+        applyFactoryPreset (apvts, factoryPresets[(size_t) index], writes);
+
+        // On the message thread every write was a host edit already; elsewhere the host has not heard of them.
+        // The message thread normally tells it within a millisecond; a host that needs its own (waiting)
+        // thread for that is held up at most this long.
+        constexpr int longestAnnouncementWaitMs = 200;
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            programAnnouncer.cancel();
+        else
+            programAnnouncer.announce (writes, longestAnnouncementWaitMs);
     }
 
     const juce::String OrvexProcessor::getProgramName (int index)

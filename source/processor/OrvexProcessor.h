@@ -2,6 +2,7 @@
 
 #include "processor/FactoryPresets.h"
 #include "processor/Parameters.h"
+#include "processor/ProgramAnnouncer.h"
 #include "processor/RealtimeSafety.h"
 #include "processor/dsp/AliasFilter.h"
 #include "processor/dsp/BitQuantiser.h"
@@ -285,6 +286,7 @@ namespace tharnly
         std::vector<FactoryPreset> factoryPresets;
         std::atomic<int> currentProgram { 0 };
         std::atomic<bool> skipNextProgramChange { false };
+        ProgramAnnouncer programAnnouncer;
 
         // Preparation and per-block settings.
         double currentSampleRate = 44100.0;

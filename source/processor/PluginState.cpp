@@ -23,8 +23,9 @@ namespace tharnly
         /** A real state is a few kilobytes; anything above this is not one of ours. */
         constexpr int maxStateBytes = 1 << 20;
 
-        /** A real state is the root and its parameter children, nothing deeper. */
-        constexpr int maxStateDepth = 2;
+        /** Our states are the root and its parameter children; a later version may nest UI state far
+            deeper. This leaves room for that and none for nesting that could overflow the parser's stack. */
+        constexpr int maxStateDepth = 64;
 
         /** Far more than any element of a real state carries (the root has at most six); bounds the
             work of the first-one-counts attribute lookups. */
@@ -36,12 +37,12 @@ namespace tharnly
         const juce::Identifier stateVersionAttribute { "stateVersion" };
 
         //==============================================================================
-        // A conservative check of the raw text, made before the XML parser sees it: the parser
-        // recurses once per nesting level and expands document-type entities, so deep nesting
-        // would overflow the stack. Everything the plug-in itself writes passes; anything outside
-        // that plain shape (document types, comments, CDATA, named entities, unquoted attributes,
-        // a second root, nesting beyond the parameter children, an element with a flood of
-        // attributes) is refused.
+        // A check of the raw text, made before the XML parser sees it: the parser recurses once per
+        // nesting level and expands document-type entities, so deep nesting would overflow the stack.
+        // Well-formed XML passes, with comments, CDATA and elements nested within the depth limit;
+        // document types, named entities other than the predefined five, unquoted attributes, a
+        // second root, deeper nesting and an element with a flood of attributes are refused.
+        // Comments and CDATA are skipped exactly as the parser skips them, so both see one structure.
         using CharPointer = juce::String::CharPointerType;
 
         bool isNameChar (juce::juce_wchar c) noexcept
@@ -80,6 +81,16 @@ namespace tharnly
             for (; *ascii != 0; ++ascii, ++p)
                 if (*p != (juce::juce_wchar) (unsigned char) *ascii)
                     return false;
+            return true;
+        }
+
+        /** Moves past the first occurrence of the terminator; false when there is none. */
+        bool skipPast (CharPointer& p, const char* terminator) noexcept
+        {
+            const auto end = p.indexOf (juce::CharPointer_ASCII (terminator));
+            if (end < 0)
+                return false;
+            p += end + (int) std::strlen (terminator);
             return true;
         }
 
@@ -160,13 +171,15 @@ namespace tharnly
             auto p = text.getCharPointer();
             skipSpace (p);
 
-            // The XML declaration and any other processing instruction before the root.
-            while (startsWith (p, "<?"))
+            // The XML declaration, other processing instructions and comments before the root.
+            for (;;)
             {
-                const auto end = p.indexOf (juce::CharPointer_ASCII ("?>"));
-                if (end < 0)
+                const auto instruction = startsWith (p, "<?");
+                if (! instruction && ! startsWith (p, "<!--"))
+                    break;
+                p += instruction ? 2 : 4;
+                if (! skipPast (p, instruction ? "?>" : "-->"))
                     return false;
-                p += end + 2;
                 skipSpace (p);
             }
 
@@ -182,6 +195,23 @@ namespace tharnly
 
                 if (c == '<')
                 {
+                    // Comments anywhere, CDATA only inside the root.
+                    if (startsWith (p, "<!--"))
+                    {
+                        p += 4;
+                        if (! skipPast (p, "-->"))
+                            return false;
+                        continue;
+                    }
+
+                    if (startsWith (p, "<![CDATA["))
+                    {
+                        p += 9;
+                        if (depth == 0 || ! skipPast (p, "]]>"))
+                            return false;
+                        continue;
+                    }
+
                     if (p[1] == '/')
                     {
                         if (depth == 0)
@@ -621,6 +651,8 @@ namespace tharnly
         }
 
         skipNextProgramChange.exchange (! hasPreset);
+        // The loaded values replace whatever a program wrote: the host must not hear those again.
+        programAnnouncer.cancel();
 
         // The tree keeps our own type whatever case the stored root was written in.
         apvts.replaceState (createTree (copy, apvts.state.getType()));

@@ -55,7 +55,6 @@ namespace tharnly
         modelFilter.prepare (fs);
         toneModel.prepare (fs);
         gate.prepare (fs);
-        outputGuard.prepare (fs, 2);
 
         initSmoother (transportFade, fs, parameterRampSeconds, 1.0f);
         transportFadeGains.assign ((size_t) blockCapacity, 1.0f);
@@ -91,6 +90,13 @@ namespace tharnly
         dryLatency = latency;
 
         const auto driftHeadroom = (int) std::ceil (machineDrift.getMaxDelay() - machineDrift.getBaseDelay());
+
+        // A loud input that stops keeps the output loud for up to the latency, plus the pitch shifter's taps
+        // reading up to half a window further back, plus the drift and jitter swinging past their base delays.
+        const auto jitterHeadroom = (int) std::ceil (jitterDelay.getMaxDelay() - jitterDelay.getBaseDelay());
+        const auto shiftHeadroom = pitchShifter.getLongestDelay() - pitchShifter.getReadDelay();
+        outputGuard.prepare (fs, 2, latency + shiftHeadroom + driftHeadroom + jitterHeadroom);
+
         dryDelay.setSize (2, latency + driftHeadroom + 16);
         dryDelay.clear();
         dryWriteIndex = 0;

@@ -3,10 +3,12 @@
 #include "platform/PlatformServices.h"
 #include "vault/CaptureNames.h"
 #include "vault/FadeCurve.h"
+#include "vault/WavLayout.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace tharnly
 {
@@ -34,6 +36,14 @@ namespace tharnly
             /** An edits file larger than this is not ours and is not read. */
             constexpr juce::int64 largestEditsFile = 16 * 1024 * 1024;
 
+            /** Deepest nesting of arrays and objects read from an edits file: ours has two levels, and
+                JUCE's parser recurses once per level, so a deeper file could overflow the stack. */
+            constexpr int deepestEditsNesting = 32;
+
+            /** Unreadable edits files kept beside the new one, newest first, for recovery by hand. */
+            constexpr int keptUnreadableEditsFiles = 3;
+            const char* const unreadableEditsInfix = ".unreadable-";
+
             /** Highest numbered sibling tried before giving up. */
             constexpr int maximumSiblingNumber = 100000;
 
@@ -53,6 +63,98 @@ namespace tharnly
                 if (std::isnan (number))
                     return 0.0;
                 return juce::jlimit (lowest, highest, number);
+            }
+
+            /** True when no array or object in the JSON text lies deeper than the limit. */
+            bool isNestedWithin (const char* text, size_t length, int deepest) noexcept
+            {
+                int depth = 0;
+                auto inString = false;
+                for (size_t i = 0; i < length; ++i)
+                {
+                    const auto c = text[i];
+                    if (inString)
+                    {
+                        if (c == '\\')
+                            ++i; // an escaped character, a quote included
+                        else if (c == '"')
+                            inString = false;
+                    }
+                    else if (c == '"')
+                        inString = true;
+                    else if (c == '[' || c == '{')
+                    {
+                        if (++depth > deepest)
+                            return false;
+                    }
+                    else if (c == ']' || c == '}')
+                        depth = juce::jmax (0, depth - 1);
+                }
+                return true;
+            }
+
+            /** The capture limits on a file's layout, checked before anything is read or allocated. */
+            bool isWithinFileLimits (const WavLayout& layout) noexcept
+            {
+                const auto rate = layout.sampleRate;
+                const auto rateOk = std::isfinite (rate) && rate >= lowestFileRate && rate <= highestFileRate;
+                return rateOk && layout.numFrames > 0 && (double) layout.numFrames <= longestFileSeconds * rate
+                    && layout.numFrames <= largestFileFrames;
+            }
+
+            /** Opens a capture's layout on a regular file; null for anything outside the limits. */
+            std::unique_ptr<platform::RegularFileInputStream> openCaptureLayout (const juce::File& file, WavLayout& layout)
+            {
+                auto stream = std::make_unique<platform::RegularFileInputStream> (file);
+                if (! stream->openedOk() || ! readWavLayout (*stream, layout) || ! isWithinFileLimits (layout))
+                    return {};
+                return stream;
+            }
+
+            /**
+                Moves an edits file that exists but cannot be read out of the way under a name of its own,
+                since it may hold another instance's edits, and drops the oldest such files beyond a few.
+            */
+            bool setAsideUnreadableEditsFile (const juce::File& folder)
+            {
+                const auto prefix = juce::String (editsFileName) + unreadableEditsInfix;
+                const auto time = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+
+                // Named by the time and a number after it (none counts as 1): the newest sorts first by both.
+                const auto keyOf = [&] (const juce::File& file)
+                {
+                    const auto rest = file.getFileName().substring (prefix.length());
+                    return std::make_pair (rest.substring (0, time.length()), juce::jmax (1, rest.substring (time.length() + 1).getIntValue()));
+                };
+                const auto newestFirst = [&]
+                {
+                    auto asides = folder.findChildFiles (juce::File::findFilesAndDirectories, false, prefix + "*");
+                    std::sort (asides.begin(), asides.end(), [&] (const juce::File& a, const juce::File& b) { return keyOf (a) > keyOf (b); });
+                    return asides;
+                };
+
+                // After every earlier one of the same second, so a name freed by pruning never goes to a newer file.
+                auto number = 1;
+                for (const auto& aside : newestFirst())
+                    if (keyOf (aside).first == time)
+                        number = juce::jmax (number, keyOf (aside).second + 1);
+
+                const auto editsFile = folder.getChildFile (editsFileName);
+                for (;; ++number)
+                {
+                    if (number > maximumSiblingNumber)
+                        return false;
+                    const auto aside = folder.getChildFile (prefix + time + (number == 1 ? juce::String() : "-" + juce::String (number)));
+                    if (platform::moveFileWithoutReplacing (editsFile, aside))
+                        break;
+                    if (! aside.exists() && ! aside.isSymbolicLink())
+                        return false; // not a name clash: the folder refuses the move
+                }
+
+                const auto asides = newestFirst();
+                for (int i = keptUnreadableEditsFiles; i < asides.size(); ++i)
+                    asides[i].deleteFile();
+                return true;
             }
 
             juce::var editsObjectFor (const CaptureEntry& entry)
@@ -179,33 +281,26 @@ namespace tharnly
         //==============================================================================
         std::unique_ptr<juce::AudioFormatReader> openCaptureReader (const juce::File& file)
         {
-            if (! file.existsAsFile())
-                return {};
-
-            auto stream = file.createInputStream();
+            WavLayout layout;
+            auto stream = openCaptureLayout (file, layout);
             if (stream == nullptr)
                 return {};
 
+            // JUCE's reader sees the format and the frames alone, never the file's other chunks.
             juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (stream.release(), true));
-            if (reader == nullptr)
-                return {};
-
-            const auto rate = reader->sampleRate;
-            const auto rateOk = std::isfinite (rate) && rate >= lowestFileRate && rate <= highestFileRate;
-            const auto lengthOk = rateOk && reader->lengthInSamples > 0
-                               && (double) reader->lengthInSamples <= longestFileSeconds * rate
-                               && reader->lengthInSamples <= largestFileFrames;
-            if (reader->numChannels < 1 || ! rateOk || ! lengthOk)
+            std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (createPlainWavStream (std::move (stream), layout).release(), true));
+            if (reader == nullptr || (int) reader->numChannels != layout.numChannels || reader->lengthInSamples != layout.numFrames
+                || ! sameRate (reader->sampleRate, layout.sampleRate))
                 return {};
             return reader;
         }
 
         double readCaptureDuration (const juce::File& file)
         {
-            if (auto reader = openCaptureReader (file))
-                return (double) reader->lengthInSamples / reader->sampleRate;
-            return 0.0;
+            WavLayout layout;
+            if (openCaptureLayout (file, layout) == nullptr)
+                return 0.0;
+            return (double) layout.numFrames / layout.sampleRate;
         }
 
         bool readCaptureFile (const juce::File& file, CaptureAudio& result)
@@ -386,13 +481,31 @@ namespace tharnly
             return entries;
         }
 
+        EditsFile loadEditsFile (const juce::File& folder)
+        {
+            juce::MemoryBlock content;
+            const auto access = platform::readRegularFile (folder.getChildFile (editsFileName), largestEditsFile, content);
+            if (access == platform::FileAccess::missing || (access == platform::FileAccess::ok && content.isEmpty()))
+                return {}; // nothing there, or nothing worth keeping
+
+            // Terminated, so that no sequence cut off at the end is read past it.
+            const auto size = content.getSize();
+            content.append ("", 1);
+            const auto* text = static_cast<const char*> (content.getData());
+            if (access != platform::FileAccess::ok || ! juce::CharPointer_UTF8::isValidString (text, (int) size)
+                || ! isNestedWithin (text, size, deepestEditsNesting))
+                return { EditsFile::State::unreadable, {} };
+
+            // Arrays count as objects to var::isObject: only a real object will do.
+            auto parsed = juce::JSON::parse (juce::String (juce::CharPointer_UTF8 (text)));
+            if (parsed.getDynamicObject() == nullptr)
+                return { EditsFile::State::unreadable, {} };
+            return { EditsFile::State::readable, parsed };
+        }
+
         juce::var readEditsFile (const juce::File& folder)
         {
-            const auto file = folder.getChildFile (editsFileName);
-            if (! file.existsAsFile() || file.getSize() > largestEditsFile)
-                return {};
-            const auto parsed = juce::JSON::parse (file.loadFileAsString());
-            return parsed.isObject() ? parsed : juce::var();
+            return loadEditsFile (folder).object;
         }
 
         void applyEdits (const juce::var& edits, CaptureEntry& entry)
@@ -430,8 +543,8 @@ namespace tharnly
 
             auto* merged = new juce::DynamicObject();
             const juce::var mergedVar (merged);
-            auto existingVar = readEditsFile (folder);
-            if (auto* existing = existingVar.getDynamicObject())
+            const auto existingFile = loadEditsFile (folder);
+            if (auto* existing = existingFile.object.getDynamicObject())
                 for (const auto& property : existing->getProperties())
                     merged->setProperty (property.name, property.value);
 
@@ -462,6 +575,10 @@ namespace tharnly
 
             // Only a temporary file that holds the whole text may replace the edits file.
             if (! written || temporary.getFile().getSize() != (juce::int64) text.getNumBytesAsUTF8())
+                return false;
+
+            // A file that could not be read may hold other instances' edits: it is kept, never written over.
+            if (existingFile.state == EditsFile::State::unreadable && ! setAsideUnreadableEditsFile (folder))
                 return false;
             return temporary.overwriteTargetFileWithTemporary();
         }

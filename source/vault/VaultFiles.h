@@ -49,10 +49,14 @@ namespace tharnly
         */
         bool writeStereoWav24 (const juce::File& file, const juce::AudioBuffer<float>& audio, int numFrames, double sampleRate);
 
-        /** Opens a WAV reader, refusing files without channels or with a rate or length outside the limits. */
+        /**
+            Opens a WAV reader on a regular file whose header and chunk sizes check out, refusing files with
+            a channel count, rate or length outside the limits. The reader is never shown the file's
+            metadata chunks.
+        */
         std::unique_ptr<juce::AudioFormatReader> openCaptureReader (const juce::File& file);
 
-        /** Length in seconds of a readable capture, 0 for anything else. */
+        /** Length in seconds of a readable capture, 0 for anything else; reads the header alone. */
         double readCaptureDuration (const juce::File& file);
 
         /** A capture's audio, at most two channels, with its length in frames and its rate. */
@@ -78,6 +82,23 @@ namespace tharnly
         /** The capture files of a folder ("*.wav" in any case), newest first, with durations and edits. */
         std::vector<CaptureEntry> scanCaptureFolder (const juce::File& folder);
 
+        /** What reading a folder's edits file found. */
+        struct EditsFile
+        {
+            enum class State
+            {
+                missing,   // no file, or an empty one
+                readable,  // an object, in `object`
+                unreadable // there but not usable: too large, too deep, not text, not an object, not a regular file
+            };
+
+            State state = State::missing;
+            juce::var object;
+        };
+
+        /** Reads the edits file of a folder: only a regular file, within the size and nesting limits. */
+        EditsFile loadEditsFile (const juce::File& folder);
+
         /** Reads the edits file of a folder; an object, or void when missing or unreadable. */
         juce::var readEditsFile (const juce::File& folder);
 
@@ -86,7 +107,9 @@ namespace tharnly
 
         /**
             Merges the entries' edits into the folder's edits file under the per-user lock, through a
-            temporary file that replaces it only when written whole. False when nothing was saved.
+            temporary file that replaces it only when written whole. An edits file that exists but cannot
+            be read is first moved aside (".vell_edits.json.unreadable-<time>", the newest few kept).
+            False when nothing was saved.
         */
         bool saveEdits (const juce::File& folder, const std::vector<CaptureEntry>& entries);
 

@@ -150,6 +150,23 @@ namespace
         return result;
     }
 
+    /** A state block around XML text written out by hand: magic, length, the text and a zero byte. */
+    juce::MemoryBlock blockFromText (const juce::String& xml)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356); // "VC2!"
+        out.writeInt ((int) xml.getNumBytesAsUTF8());
+        out.write (xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    /** The XML text of a saved block. */
+    juce::String xmlTextOf (const juce::MemoryBlock& block)
+    {
+        return juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    }
+
     int writeCorpus (const juce::File& folder)
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -201,6 +218,25 @@ namespace
             seeds.emplace_back ("minimal.state", block);
         }
 
+        {
+            // A saved state a person edited: comments before, inside and after the root, and CDATA.
+            OrvexProcessor processor;
+            auto text = xmlTextOf (saveState (processor));
+            const auto firstChild = text.indexOf ("<PARAM ");
+            text = text.substring (0, firstChild) + "<!-- drive lowered by hand --><![CDATA[notes & <PARAM/>]]>" + text.substring (firstChild);
+            text = text.replace ("?> ", "?> <!-- edited -->") + " <!-- end -->";
+            seeds.emplace_back ("hand-edited.state", blockFromText (text));
+        }
+        {
+            // A state as a later version may write it: UI state nested deeper than the parameters, and an
+            // element below a parameter.
+            seeds.emplace_back ("later-version.state",
+                                blockFromText (R"(<?xml version="1.0" encoding="UTF-8"?> <PARAMETERS currentPreset="2" stateVersion="3">)"
+                                               R"(<PARAM id="bitDepth" value="6.0"><automation lane="1"><point t="0.0" v="0.5"/></automation></PARAM>)"
+                                               R"(<PARAM id="drive" value="3.0"/><UISTATE><drawer name="vault" open="1"><column width="120"/></drawer></UISTATE>)"
+                                               R"(</PARAMETERS>)"));
+        }
+
         for (const auto& [name, block] : seeds)
             if (! writeFile (folder.getChildFile (name), block.getData(), block.getSize()))
                 fail (juce::String ("cannot write ") + name);
@@ -209,7 +245,7 @@ namespace
         juce::StringArray tokens { "VC2!", "<PARAMETERS", "</PARAMETERS>", "<PARAM", "/>", " id=", " value=",
                                    "stateVersion=", "currentPreset=", "\"1\"", "\"2\"", "\"-1\"", "\"1e39\"", "\"nan\"",
                                    "\"inf\"", "&amp;", "&#x41;", "&#65;", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
-                                   "<!--", "<![CDATA[", "<!DOCTYPE" };
+                                   "<!--", "-->", "<![CDATA[", "]]>", "<!DOCTYPE" };
         OrvexProcessor processor;
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

@@ -81,6 +81,10 @@ namespace tharnly::host
         juce::AudioBuffer<float> empty (juce::jmax (2, hosted.getTotalNumOutputChannels()), 0);
         juce::MidiBuffer midi;
         hosted.processBlock (empty, midi);
+
+        // Three ticks of the hosting's 60 Hz parameter dispatcher.
+        constexpr int dispatcherTicksMs = 50;
+        pumpMessages (dispatcherTicksMs);
     }
 
     //==============================================================================

@@ -184,3 +184,180 @@ TEST (HostedPrograms, ChoosingAProgramReachesThePlugInAndTheHost)
 
     hosted->removeListener (&log);
 }
+
+namespace
+{
+    /** Counts the gestures the host sees on the plug-in's own parameters; the plug-in may report them
+        from its own message thread. */
+    struct GestureCounter : juce::AudioProcessorParameter::Listener
+    {
+        explicit GestureCounter (juce::AudioProcessor& processor)
+        {
+            for (auto* parameter : processor.getParameters())
+                if (stringIdOf (*parameter).isNotEmpty())
+                {
+                    parameter->addListener (this);
+                    watched.push_back (parameter);
+                }
+        }
+
+        ~GestureCounter() override
+        {
+            for (auto* parameter : watched)
+                parameter->removeListener (this);
+        }
+
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int, bool starting) override { ++(starting ? begins : ends); }
+
+        std::vector<juce::AudioProcessorParameter*> watched;
+        std::atomic<int> begins { 0 }, ends { 0 };
+    };
+
+    /** The table's parameters whose host-side value differs from the plug-in's own (read from its state). */
+    juce::StringArray staleOnTheHost (juce::AudioPluginInstance& hosted)
+    {
+        const auto plugin = pluginXmlIn (stateOf (hosted));
+        if (plugin == nullptr)
+            return { "(no state)" };
+
+        juce::StringArray stale;
+        for (const auto& row : expectedParameters())
+        {
+            auto* parameter = findParameter (hosted, row.id);
+            const auto* saved = plugin->getChildByAttribute ("id", row.id);
+            if (parameter == nullptr || saved == nullptr)
+            {
+                stale.add (row.id);
+                continue;
+            }
+            const auto pluginValue = saved->getDoubleAttribute ("value");
+            const auto hostValue = unitsOf (*parameter, parameter->getValue());
+            // Host values are read through their text, which shows two decimals.
+            if (std::abs (hostValue - pluginValue) > 0.006 + 1.0e-5 * std::abs (pluginValue))
+                stale.add (juce::String (row.id) + " host " + juce::String (hostValue) + ", plug-in " + juce::String (pluginValue));
+        }
+        return stale;
+    }
+
+    /** Waits (bounded) until the host's view matches the plug-in, then runs a few blocks, as a host does
+        after a change: the values the plug-in reports must arrive, and the blocks must not undo them. */
+    juce::StringArray staleAfterAFewBlocks (juce::AudioPluginInstance& hosted)
+    {
+        // Generous: the values normally arrive within a few milliseconds of the change.
+        constexpr int longestWaitMs = 2000, pollMs = 5;
+        for (int waited = 0; waited < longestWaitMs && ! staleOnTheHost (hosted).isEmpty(); waited += pollMs)
+            pumpMessages (pollMs);
+
+        for (int block = 0; block < 4; ++block)
+        {
+            auto audio = sine (512, 48000.0, 220.0, 0.25f);
+            processInBlocks (hosted, audio, 512, false);
+            pumpMessages (pollMs);
+        }
+        return staleOnTheHost (hosted);
+    }
+
+    /** Waits (bounded) until the host has seen the given number of whole gestures. */
+    void waitForGestures (const GestureCounter& gestures, int count)
+    {
+        constexpr int longestWaitMs = 2000, pollMs = 5;
+        for (int waited = 0; waited < longestWaitMs && gestures.ends.load() < count; waited += pollMs)
+            pumpMessages (pollMs);
+    }
+} // namespace
+
+// JUCE 7.0.5's client reports a parameter write to the host as an edit only on its own message thread,
+// which on Linux is a thread of its own while no view is open; a program chosen from the host's thread
+// must still show in every host-side value (each as a complete gesture), and a host edit made after it must
+// be kept. A state that carries a program's values must show the same way.
+TEST (HostedPrograms, TheHostSeesEveryValueOfAProgramAndKeepsLaterEdits)
+{
+    constexpr int writesPerProgram = 29;
+
+    // A state saved by another instance after it chose program 6, once that instance has told its host
+    // (an instance is not destroyed while it is still doing so).
+    juce::MemoryBlock programSixState;
+    {
+        const auto source = loadBuilt();
+        ASSERT_NE (source, nullptr);
+        GestureCounter sourceGestures (*source);
+        source->setCurrentProgram (6);
+        waitForGestures (sourceGestures, writesPerProgram);
+        programSixState = stateOf (*source);
+    }
+
+    const auto hosted = loadBuilt();
+    ASSERT_NE (hosted, nullptr);
+    ASSERT_TRUE (activate (*hosted, 48000.0, 512));
+    auto* programParameter = findProgramParameter (*hosted);
+    ASSERT_NE (programParameter, nullptr);
+
+    enum class Route
+    {
+        throughProgramParameter,
+        setCurrentProgram,
+        stateLoad
+    };
+    struct Case
+    {
+        Route route;
+        int program;
+        std::vector<std::pair<const char*, double>> programValues; // a few of what the program writes
+        std::pair<const char*, double> laterEdit;
+    };
+    const std::vector<Case> cases {
+        { Route::throughProgramParameter, 9, { { "bitDepth", 8 }, { "sampleRate", 12000 }, { "drive", 14 }, { "crunch", 75 }, { "samplerLink", 0 }, { "lpf", 6000 }, { "output", -5 }, { "gateRelease", 80 } }, { "sampleRate", 20000 } },
+        { Route::setCurrentProgram, 13, { { "bitDepth", 9 }, { "sampleRate", 18000 }, { "samplerSpeed", -3 }, { "machineDrift", 80 }, { "driftTone", 60 } }, { "crunch", 33 } },
+        { Route::stateLoad, 6, { { "snap", 0 }, { "sampleRate", 22000 }, { "modernPitch", -12 }, { "pitchGlide", 150 }, { "mix", 40 }, { "noise", 3 } }, { "mix", 70 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("program " + juce::String (c.program));
+        GestureCounter gestures (*hosted);
+
+        switch (c.route)
+        {
+            case Route::throughProgramParameter:
+                programParameter->beginChangeGesture();
+                programParameter->setValueNotifyingHost ((float) c.program / (float) (hosted->getNumPrograms() - 1));
+                programParameter->endChangeGesture();
+                break;
+            case Route::setCurrentProgram:
+                hosted->setCurrentProgram (c.program);
+                break;
+            case Route::stateLoad:
+                hosted->setStateInformation (programSixState.getData(), (int) programSixState.getSize());
+                break;
+        }
+
+        if (c.route != Route::stateLoad)
+            waitForGestures (gestures, writesPerProgram);
+        const auto stale = staleAfterAFewBlocks (*hosted);
+        EXPECT_TRUE (stale.isEmpty()) << stale.joinIntoString ("; ");
+        EXPECT_EQ (hosted->getCurrentProgram(), c.program);
+        for (const auto& [id, value] : c.programValues)
+        {
+            auto* parameter = findParameter (*hosted, id);
+            ASSERT_NE (parameter, nullptr) << id;
+            EXPECT_NEAR (unitsOf (*parameter, parameter->getValue()), value, 0.006) << id;
+        }
+        // A program's writes reach the host as whole gestures, one each; a state load makes none.
+        const auto expectedGestures = c.route == Route::stateLoad ? 0 : writesPerProgram;
+        EXPECT_EQ (gestures.begins.load(), expectedGestures);
+        EXPECT_EQ (gestures.ends.load(), expectedGestures);
+
+        // An edit the host makes afterwards stays, on both sides and in the saved state.
+        auto* edited = findParameter (*hosted, c.laterEdit.first);
+        ASSERT_NE (edited, nullptr);
+        ASSERT_TRUE (setParameterInUnits (*edited, c.laterEdit.second));
+        EXPECT_TRUE (staleAfterAFewBlocks (*hosted).isEmpty());
+        EXPECT_NEAR (unitsOf (*edited, edited->getValue()), c.laterEdit.second, 0.006);
+        const auto saved = pluginXmlIn (stateOf (*hosted));
+        ASSERT_NE (saved, nullptr);
+        const auto* savedEdit = saved->getChildByAttribute ("id", c.laterEdit.first);
+        ASSERT_NE (savedEdit, nullptr);
+        EXPECT_NEAR (savedEdit->getDoubleAttribute ("value"), c.laterEdit.second, 0.006);
+    }
+}

@@ -46,3 +46,30 @@ TEST (DriveAndCrunch, CrunchIsAsymmetricAndContinuousAtTheBiasOnset)
     for (const auto x : { -0.9f, -0.3f, 0.2f, 0.8f })
         EXPECT_NEAR (driveAndCrunch (x, 1.0f, 0.45f), driveAndCrunch (x, 1.0f, 0.4501f), 1.0e-3f) << x;
 }
+
+// Crunch switched on abruptly at its floor would lift small signals by 2.4 dB in one sample: moving the
+// control to or from 0 clicked. The curve is blended in over the first 5 %, so the output follows crunch
+// continuously, and from 5 % up (every program's crunch) it is the full curve.
+TEST (DriveAndCrunch, OutputIsContinuousInCrunchAndTheFullCurveFromFivePercent)
+{
+    for (const auto x : { 0.01f, -0.01f, 0.3f, -0.3f, 0.9f, -0.9f })
+    {
+        SCOPED_TRACE (x);
+        auto previous = driveAndCrunch (x, 1.0f, 0.0f);
+        // Steps of 0.005 %: the blend moves the output by about 0.03 % of itself per step.
+        for (int step = 1; step <= 2000; ++step)
+        {
+            const auto crunch = (float) step * 0.00005f;
+            const auto y = driveAndCrunch (x, 1.0f, crunch);
+            ASSERT_LE (std::abs (y - previous), 1.0e-3f * std::abs (previous)) << "crunch " << crunch;
+            previous = y;
+        }
+
+        const auto drive = std::tanh ((double) x);
+        for (const auto crunch : { 0.05, 0.1, 0.25, 0.45 })
+        {
+            const auto slope = 1.0 + 0.45 * crunch * (drive > 0.0 ? 1.0 : 0.35);
+            EXPECT_NEAR (driveAndCrunch (x, 1.0f, (float) crunch), std::tanh (slope * drive) / std::tanh (slope), 1.0e-5) << crunch;
+        }
+    }
+}

@@ -183,37 +183,56 @@ TEST (FaultRecovery, ChainStatesThatOutlastTheirInputAreNamed)
     }
 }
 
+// After a loud input stops, the chain may go on playing it for as long as it holds it: its latency (with a
+// fixed 512-sample part that outweighs 60 ms at low rates), a pitch shift reading up to half a window
+// further back, drift and jitter, and whatever the stutter, varispeed or echo replays. None of that is a runaway.
 TEST (FaultRecovery, ReplayedInputAfterTheInputStopsIsNotARunaway)
 {
-    using Settings = std::vector<std::pair<const char*, float>>;
-    const Settings replaying[] = {
-        { { "stutterEnable", 1.0f } },
-        { { "samplerSpeed", -12.0f } },
-        { { "samplerSpeed", 12.0f } },
-        { { "samplerSpeed", 5.0f } },
-        // A plain echo without feedback still plays a second of past input after it stops.
-        { { "gateDelayEnable", 1.0f }, { "gateDelayMix", 100.0f }, { "gateDelayFeedback", 0.0f }, { "gateDelayTime", 1000.0f } },
-    };
-    for (const auto& settings : replaying)
+    struct Case
     {
+        std::vector<std::pair<const char*, float>> settings;
+        double sampleRate = rate;
+        int blockSize = 512;
+    };
+    const std::vector<Case> cases {
+        { { { "stutterEnable", 1.0f } } },
+        { { { "samplerSpeed", -12.0f } } },
+        { { { "samplerSpeed", 12.0f } } },
+        { { { "samplerSpeed", 5.0f } } },
+        // A plain echo without feedback still plays a second of past input after it stops.
+        { { { "gateDelayEnable", 1.0f }, { "gateDelayMix", 100.0f }, { "gateDelayFeedback", 0.0f }, { "gateDelayTime", 1000.0f } } },
+        // Pitch down an octave, driven hard and lifted, in short blocks.
+        { { { "modernPitch", -12.0f }, { "drive", 12.0f }, { "output", 6.0f } }, rate, 64 },
+        { { { "modernPitch", -12.0f }, { "drive", 12.0f }, { "output", 6.0f }, { "machineDrift", 100.0f }, { "jitter", 100.0f } }, 48000.0, 64 },
+        // Only the latency, at rates where it is longer than 60 ms.
+        { { { "drive", 12.0f } }, 8000.0, 64 },
+        { { { "drive", 12.0f } }, 22050.0, 64 },
+        { { { "modernPitch", -12.0f }, { "drive", 12.0f } }, 32000.0, 64 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.settings.front().first) + " at " + juce::String (c.sampleRate) + " Hz, blocks of " + juce::String (c.blockSize));
         OrvexProcessor processor;
-        for (const auto& [id, value] : settings)
+        for (const auto& [id, value] : c.settings)
             setParameter (processor, id, value);
         // The gate would close on the silence and hide the tail.
         setParameter (processor, "gateEnable", 0.0f);
-        processor.prepareToPlay (rate, 512);
+        processor.prepareToPlay (c.sampleRate, c.blockSize);
 
         juce::MidiBuffer midi;
-        juce::AudioBuffer<float> buffer (2, 512);
-        int64_t phase = 0;
-        for (int b = 0; b < 2 * 86; ++b)
+        juce::AudioBuffer<float> buffer (2, c.blockSize);
+        const auto second = (int64_t) c.sampleRate;
+        for (int64_t start = 0; start < 2 * second; start += c.blockSize)
         {
             // A loud square for a second, then silence for a second.
-            for (int i = 0; i < 512; ++i, ++phase)
+            for (int i = 0; i < c.blockSize; ++i)
+            {
+                const auto n = start + i;
                 for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, b < 86 ? ((phase / 100) % 2 == 0 ? 0.8f : -0.8f) : 0.0f);
+                    buffer.setSample (ch, i, n < second ? ((n / 100) % 2 == 0 ? 0.8f : -0.8f) : 0.0f);
+            }
             processor.processBlock (buffer, midi);
-            ASSERT_FALSE (processor.faultFlag.load()) << settings.front().first << " block " << b;
+            ASSERT_FALSE (processor.faultFlag.load()) << "at sample " << start;
         }
     }
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -158,6 +159,56 @@ TEST_F (GateFixture, InactiveOpennessMatchesTheLevelFormulaAroundBothEnds)
         EXPECT_NEAR (gate.getOpenness (0), expected, 1.0e-6f);
         EXPECT_NEAR (GateProcessor::inactiveOpenness (level), expected, 1.0e-6f);
         EXPECT_NEAR (gate.getMeterLevelDb(), levelDb, 1.0e-4f);
+    }
+}
+
+// The gate becoming active (threshold raised above the off point, automatic threshold or the gate switched
+// on) or running for the first time after a reset starts from the state the detector level implies: loud
+// material stays open instead of dropping to the floor and fading back in through the attack, and
+// material below the threshold starts closed, as after a reset.
+TEST_F (GateFixture, BecomingActiveStartsFromTheStateTheLevelImplies)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (GateProcessor&)> makeInactive, makeActive;
+        float peak;
+        float firstActiveGain;
+    };
+    const auto thresholdOff = [] (GateProcessor& g) { g.thresholdDb = -80.0f; };
+    const auto thresholdUp = [] (GateProcessor& g) { g.thresholdDb = -40.0f; };
+    const std::vector<Case> cases {
+        { "threshold raised, loud", thresholdOff, thresholdUp, decibels (-20.0f), 1.0f },
+        { "threshold raised, below it", thresholdOff, thresholdUp, decibels (-60.0f), 0.001f },
+        { "automatic threshold on, loud", thresholdOff, [] (GateProcessor& g) { g.autoThreshold = true; }, decibels (-20.0f), 1.0f },
+        { "gate switched on, loud", [] (GateProcessor& g) { g.enabled = false; }, [] (GateProcessor& g) { g.enabled = true; }, decibels (-20.0f), 1.0f },
+        { "first call after a reset, loud", [] (GateProcessor&) {}, [] (GateProcessor& g) { g.reset(); }, decibels (-20.0f), 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        gate.enabled = true;
+        gate.autoThreshold = false;
+        gate.thresholdDb = -40.0f;
+        gate.reset();
+        c.makeInactive (gate);
+
+        // Both channels run, one sample each in turn, as in the chain; the tone starts at its peak.
+        const auto level = [&c] (int i) { return c.peak * std::cos (twoPi * 1000.0f * (float) i / (float) fs); };
+        int i = 0;
+        for (; i < 4410; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                gate.computeGain (channel, level (i));
+
+        c.makeActive (gate);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_NEAR (gate.computeGain (channel, level (i)), c.firstActiveGain, 1.0e-6f) << "channel " << channel;
+        if (c.firstActiveGain < 1.0f)
+            continue;
+        for (++i; i < 2 * 4410; ++i)
+            for (int channel = 0; channel < 2; ++channel)
+                ASSERT_FLOAT_EQ (gate.computeGain (channel, level (i)), 1.0f) << "sample " << i << ", channel " << channel;
     }
 }
 

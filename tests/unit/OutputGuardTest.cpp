@@ -91,24 +91,30 @@ TEST (OutputGuard, ConstantOffsetDecaysWithTheFixedPole)
     EXPECT_NEAR (buffer.getSample (0, n - 1), 0.5f * std::pow (0.9995f, (float) (n - 1)), 1.0e-4f);
 }
 
-TEST (OutputGuard, RunawayNeedsALoudOutputOverASilentInputFor60Ms)
+// A runaway is a loud output over a silent input for 60 ms beyond the longest tail the chain may
+// legitimately play after its input stops (none here, or a tail of 3382 samples).
+TEST (OutputGuard, RunawayNeedsALoudOutputOverASilentInputFor60MsBeyondTheTail)
 {
     struct Case
     {
         float level;
         bool inputSilent;
+        int tail;
         bool runaway;
     };
-    for (const auto& c : { Case { 0.5f, true, true }, Case { 0.5f, false, false }, Case { 0.25f, true, false } })
+    for (const auto& c : { Case { 0.5f, true, 0, true }, Case { 0.5f, false, 0, false }, Case { 0.25f, true, 0, false },
+                           Case { 0.5f, true, 3382, true } })
     {
+        SCOPED_TRACE (juce::String (c.level) + (c.inputSilent ? " silent" : " not silent") + ", tail " + juce::String (c.tail));
         OutputGuard guard;
-        guard.prepare (rate, 2);
-        ASSERT_EQ (guard.getRunawayLimit(), 2646);
+        guard.prepare (rate, 2, c.tail);
+        const auto limit = 2646 + c.tail;
+        ASSERT_EQ (guard.getRunawayLimit(), limit);
 
         // One sample per block, so the sample that completes the count is known exactly.
         std::vector<int> runawaySamples;
         juce::AudioBuffer<float> one (2, 1);
-        for (int i = 0; i < 6000; ++i)
+        for (int i = 0; i < 2 * limit + 500; ++i)
         {
             const auto x = (i / 50) % 2 == 0 ? c.level : -c.level;
             one.setSample (0, 0, x);
@@ -119,14 +125,14 @@ TEST (OutputGuard, RunawayNeedsALoudOutputOverASilentInputFor60Ms)
 
         if (! c.runaway)
         {
-            EXPECT_TRUE (runawaySamples.empty()) << "level " << c.level;
+            EXPECT_TRUE (runawaySamples.empty());
             continue;
         }
 
-        // The 5 ms envelope passes 0.3 after about 203 samples; the count then needs 2646 more.
+        // The 5 ms envelope passes 0.3 after about 203 samples; the count then needs the limit more.
         ASSERT_EQ (runawaySamples.size(), 2u);
-        EXPECT_NEAR (runawaySamples[0], 202 + 2645, 2);
-        EXPECT_EQ (runawaySamples[1] - runawaySamples[0], 2646);
+        EXPECT_NEAR (runawaySamples[0], 202 + limit - 1, 2);
+        EXPECT_EQ (runawaySamples[1] - runawaySamples[0], limit);
     }
 }
 

@@ -2,12 +2,34 @@
 
 #include "platform/PlatformServices.h"
 
+#include <cerrno>
 #include <chrono>
 #include <sys/stat.h>
 #include <thread>
 
 namespace tharnly::testing
 {
+    namespace
+    {
+        /** A step of a move that the file system lacks: it fails with the given error. */
+        template <int error>
+        int lacking (const char*, const char*)
+        {
+            errno = error;
+            return -1;
+        }
+
+        int stepCalls = 0;
+
+        /** Counts the calls, then fails as a refused move (not a lacking one) does. */
+        int countedRefusal (const char*, const char*)
+        {
+            ++stepCalls;
+            errno = EACCES;
+            return -1;
+        }
+    } // namespace
+
     using PlatformServices = VaultSandbox;
 
     TEST_F (PlatformServices, MusicFolderFollowsHome)
@@ -50,6 +72,57 @@ namespace tharnly::testing
         }
 
         EXPECT_FALSE (platform::moveToTrash (dir.getChildFile ("not there.wav")));
+    }
+
+    // FAT and exFAT drives have no hard links, and some network mounts no rename that refuses to replace:
+    // each missing step falls through to the next, and no step ever replaces a file.
+    TEST_F (PlatformServices, MoveFallsBackWhereTheFileSystemLacksAStepAndNeverReplaces)
+    {
+        const auto real = platform::systemMoveSteps();
+        struct Case
+        {
+            const char* what;
+            platform::MoveSteps steps;
+        };
+        const Case cases[] = {
+            { "every step available", real },
+            { "no rename without replacing (EINVAL)", { lacking<EINVAL>, real.hardLink } },
+            { "no renameat2 (ENOSYS)", { lacking<ENOSYS>, real.hardLink } },
+            { "no hard links (EPERM), as on FAT", { lacking<EINVAL>, lacking<EPERM> } },
+            { "neither step (ENOSYS)", { lacking<ENOSYS>, lacking<ENOSYS> } },
+            { "neither step (EOPNOTSUPP)", { lacking<EOPNOTSUPP>, lacking<EOPNOTSUPP> } },
+        };
+
+        const auto dir = folder.getChildFile ("moves");
+        ASSERT_TRUE (dir.createDirectory().wasOk());
+        const auto taken = dir.getChildFile ("taken.wav");
+        ASSERT_TRUE (taken.replaceWithText ("someone else's"));
+
+        for (const auto& c : cases)
+        {
+            const auto source = dir.getChildFile ("take.wav");
+            ASSERT_TRUE (source.replaceWithText (c.what));
+
+            EXPECT_FALSE (platform::moveFileWithoutReplacing (source, taken, c.steps)) << c.what;
+            EXPECT_EQ (taken.loadFileAsString(), "someone else's") << c.what;
+            EXPECT_EQ (source.loadFileAsString(), c.what) << c.what;
+
+            const auto target = dir.getChildFile ("renamed.wav");
+            ASSERT_TRUE (platform::moveFileWithoutReplacing (source, target, c.steps)) << c.what;
+            EXPECT_FALSE (source.exists()) << c.what;
+            EXPECT_EQ (target.loadFileAsString(), c.what) << c.what;
+            ASSERT_TRUE (target.deleteFile());
+            EXPECT_EQ (dir.findChildFiles (juce::File::findFiles, false, "*").size(), 1) << c.what;
+        }
+
+        // A move the file system refuses outright (not one it lacks) tries nothing else.
+        const auto source = dir.getChildFile ("take.wav");
+        ASSERT_TRUE (source.replaceWithText ("refused"));
+        stepCalls = 0;
+        EXPECT_FALSE (platform::moveFileWithoutReplacing (source, dir.getChildFile ("free.wav"), { countedRefusal, countedRefusal }));
+        EXPECT_EQ (stepCalls, 1);
+        EXPECT_FALSE (dir.getChildFile ("free.wav").exists());
+        EXPECT_EQ (source.loadFileAsString(), "refused");
     }
 
     TEST_F (PlatformServices, UserLockIsPrivateExclusiveAndFollowsNoLinks)

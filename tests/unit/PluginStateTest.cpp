@@ -24,6 +24,18 @@ namespace
         return juce::parseXML (savedXmlText (processor));
     }
 
+    /** A small state whose root also holds a chain of elements the given number of levels long
+        (the deepest state taken has 64 levels, the root's own included). */
+    std::string stateNestedBelowRoot (int levels)
+    {
+        std::string xml = R"(<PARAMETERS currentPreset="7"><PARAM id="bitDepth" value="9.0"/>)";
+        for (int i = 0; i < levels; ++i)
+            xml += "<a>";
+        for (int i = 0; i < levels; ++i)
+            xml += "</a>";
+        return xml + "</PARAMETERS>";
+    }
+
     /** A processor moved away from its defaults, so that a load that changes anything shows. */
     void editAwayFromDefaults (OrvexProcessor& processor)
     {
@@ -234,11 +246,15 @@ TEST (PluginState, RefusedBlocksChangeNothing)
         { "UTF-8 surrogate", makeStateBlock ("<PARAMETERS currentPreset=\"7\" x=\"\xed\xa0\x80\"/>") },
         { "cut-off UTF-8", makeStateBlock ("<PARAMETERS currentPreset=\"7\" x=\"\xe2\x82\"/>") },
         { "over 1 MB", makeStateBlock (oversized) },
-        { "one level too deep", makeStateBlock (R"(<PARAMETERS currentPreset="7"><PARAM id="bitDepth" value="9.0"><X/></PARAM></PARAMETERS>)") },
+        { "one level too deep", makeStateBlock (stateNestedBelowRoot (64)) },
         { "deeply nested", makeStateBlock (nestedDeep) },
         { "attribute flood", makeStateBlock (attributeFlood) },
         { "document type with entities", makeStateBlock (R"(<!DOCTYPE PARAMETERS [<!ENTITY e "<a><a>">]><PARAMETERS currentPreset="7">&e;</PARAMETERS>)") },
         { "unknown entity", makeStateBlock (R"(<PARAMETERS currentPreset="7">&<a><a>;</PARAMETERS>)") },
+        { "document type after a comment", makeStateBlock (R"(<!-- x --><!DOCTYPE PARAMETERS [<!ENTITY e "<a>">]><PARAMETERS currentPreset="7">&e;</PARAMETERS>)") },
+        { "comment never closed", makeStateBlock (R"(<PARAMETERS currentPreset="7"><!-- <PARAM id="bitDepth" value="9.0"/></PARAMETERS>)") },
+        { "CDATA outside the root", makeStateBlock (R"(<![CDATA[x]]><PARAMETERS currentPreset="7"/>)") },
+        { "processing instruction inside the root", makeStateBlock (R"(<PARAMETERS currentPreset="7"><?pi x?></PARAMETERS>)") },
     };
 
     for (const auto& [what, block] : cases)
@@ -354,4 +370,48 @@ TEST (PluginState, CurrentPresetIsClampedAndNeverApplied)
     processor.setCurrentProgram (4);
     loadXml (processor, R"(<PARAMETERS stateVersion="2"/>)");
     EXPECT_EQ (processor.getCurrentProgram(), 4);
+}
+
+// States a person edited by hand or a later version wrote: comments, CDATA and unknown deeper elements
+// are passed over, and what the loader does not know stays in the tree and is saved again.
+TEST (PluginState, WellFormedStatesWithCommentsCdataAndDeeperElementsLoad)
+{
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+        const char* kept; // text the next save still holds, if any
+    };
+    const std::vector<Case> cases {
+        { "comments before the root", R"(<?xml version="1.0" encoding="UTF-8"?> <!-- saved by hand --><!---->)"
+                                      R"(<PARAMETERS currentPreset="7"><PARAM id="bitDepth" value="9.0"/></PARAMETERS>)", nullptr },
+        { "comments inside and after", R"(<PARAMETERS currentPreset="7"><!-- <PARAM id="bitDepth" value="2.0"/> -->)"
+                                       R"(<PARAM id="bitDepth" value="9.0"><!-- was 8 --></PARAM>text<!-- x --></PARAMETERS> <!-- end -->)", nullptr },
+        { "CDATA under the root and a parameter", R"(<PARAMETERS currentPreset="7"><![CDATA[<PARAM id="bitDepth" value="2.0"/> & <!--]]>)"
+                                                  R"(<PARAM id="bitDepth" value="9.0"><![CDATA[]]]]></PARAM></PARAMETERS>)", nullptr },
+        { "an element below a parameter", R"(<PARAMETERS currentPreset="7"><PARAM id="bitDepth" value="9.0">)"
+                                          R"(<automation lane="1"><point t="0" v="0.5"/></automation></PARAM></PARAMETERS>)", R"(<point t="0" v="0.5"/>)" },
+        { "a later version's nested UI state", R"(<PARAMETERS currentPreset="7" stateVersion="3"><PARAM id="bitDepth" value="9.0"/>)"
+                                               R"(<UISTATE><drawer name="vault"><column width="120"/></drawer></UISTATE></PARAMETERS>)", R"(<column width="120"/>)" },
+        { "the deepest nesting taken", stateNestedBelowRoot (63), "<a><a><a>" },
+    };
+
+    for (const auto& c : cases)
+    {
+        OrvexProcessor processor;
+        const auto block = makeStateBlock (c.xml);
+        ASSERT_TRUE (processor.loadStateBlock (block.getData(), (int) block.getSize())) << c.what;
+        EXPECT_FLOAT_EQ (valueOf (processor, "bitDepth"), 9.0f) << c.what;
+        EXPECT_EQ (processor.getCurrentProgram(), 7) << c.what;
+
+        // What it saves is a state of ours that loads back to exactly itself.
+        const auto saved = saveState (processor);
+        if (c.kept != nullptr)
+        {
+            EXPECT_TRUE (savedXmlText (processor).contains (c.kept)) << c.what;
+        }
+        OrvexProcessor reloaded;
+        ASSERT_TRUE (reloaded.loadStateBlock (saved.getData(), (int) saved.getSize())) << c.what;
+        EXPECT_EQ (saveState (reloaded), saved) << c.what;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 using tharnly::StereoWidener;
@@ -99,4 +100,62 @@ TEST (StereoWidener, FullWidthAddsADecorrelatedHighPassedMid)
     EXPECT_TRUE (widener.isNeutral());
     EXPECT_EQ (neutralLeft, originalLeft);
     EXPECT_EQ (neutralRight, originalRight);
+}
+
+// Leaving neutral must be as smooth as the 20 ms width ramp: the decorrelated mid has to hold the current
+// signal already, not silence (the first departure) or audio from the last time it was heard. A widener
+// held a hair off neutral, so it never stops, gives the output to expect.
+TEST (StereoWidener, LeavingNeutralStartsFromTheCurrentSignal)
+{
+    constexpr float amplitude = 0.251f; // -12 dBFS
+    constexpr float justOffNeutral = 0.50000006f; // the next float above 0.5
+
+    struct Case
+    {
+        const char* what;
+        bool wideBefore; // heard once already, with other material, before the neutral stretch
+        double hertz;    // of the material while neutral and after
+    };
+    for (const auto& c : { Case { "first departure", false, 440.0 }, Case { "departure after an earlier one", true, 440.0 },
+                           Case { "departure after an earlier one, lower", true, 150.0 } })
+    {
+        SCOPED_TRACE (c.what);
+        StereoWidener widener, reference;
+        widener.prepare (rate);
+        reference.prepare (rate);
+        reference.setWidthTarget (justOffNeutral);
+
+        std::vector<float> left, right, expectedLeft, expectedRight;
+        const auto run = [&] (std::vector<float> newLeft, std::vector<float> newRight, float width, float referenceWidth)
+        {
+            auto refLeft = newLeft, refRight = newRight;
+            widener.setWidthTarget (width);
+            reference.setWidthTarget (referenceWidth);
+            widener.process (newLeft.data(), newRight.data(), (int) newLeft.size());
+            reference.process (refLeft.data(), refRight.data(), (int) refLeft.size());
+            left.insert (left.end(), newLeft.begin(), newLeft.end());
+            right.insert (right.end(), newRight.begin(), newRight.end());
+            expectedLeft.insert (expectedLeft.end(), refLeft.begin(), refLeft.end());
+            expectedRight.insert (expectedRight.end(), refRight.begin(), refRight.end());
+        };
+
+        if (c.wideBefore)
+        {
+            // Wide, then back to neutral while the same material goes on a little, so what the allpass lines
+            // last heard is not what plays when the width leaves neutral again.
+            run (sine (amplitude, 1000.0), sine (amplitude, 1300.0), 1.0f, 1.0f);
+            run (sine (amplitude, 1000.0), sine (amplitude, 1300.0), 0.5f, justOffNeutral);
+        }
+
+        // A second at neutral, then a second at full width; mono material, so only the decorrelated mid
+        // makes the side.
+        run (sine (amplitude, c.hertz), sine (amplitude, c.hertz), 0.5f, justOffNeutral);
+        ASSERT_TRUE (widener.isNeutral());
+        run (sine (amplitude, c.hertz), sine (amplitude, c.hertz), 1.0f, 1.0f);
+
+        float largest = 0.0f;
+        for (size_t i = 0; i < left.size(); ++i)
+            largest = std::max ({ largest, std::abs (left[i] - expectedLeft[i]), std::abs (right[i] - expectedRight[i]) });
+        EXPECT_LT (largest, 1.0e-5f);
+    }
 }

@@ -61,8 +61,12 @@ namespace tharnly::testing
     };
 } // namespace tharnly::testing
 
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <future>
 #include <sys/resource.h>
+#include <thread>
 
 namespace tharnly::testing
 {
@@ -95,4 +99,28 @@ namespace tharnly::testing
         void (*previousHandler) (int) = nullptr;
         bool active = false;
     };
+
+    /**
+        Runs work on a thread of its own and waits for it at most the given time. Work that does not
+        return in time fails the test and ends the process: a thread stuck in a read cannot be stopped,
+        and ctest runs each test in a process of its own, so the rest of the suite still runs.
+    */
+    template <typename Work>
+    void runWithDeadline (const juce::String& what, Work&& work, std::chrono::seconds limit = std::chrono::seconds (30))
+    {
+        std::promise<void> finished;
+        auto future = finished.get_future();
+        std::thread worker ([&work, &finished]
+                            {
+                                work();
+                                finished.set_value();
+                            });
+        if (future.wait_for (limit) != std::future_status::ready)
+        {
+            std::fprintf (stderr, "FAILED: %s did not finish within %d s\n", what.toRawUTF8(), (int) limit.count());
+            std::fflush (stderr);
+            std::_Exit (EXIT_FAILURE);
+        }
+        worker.join();
+    }
 } // namespace tharnly::testing

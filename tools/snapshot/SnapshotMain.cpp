@@ -47,6 +47,23 @@ namespace
         return VaultDrawerTestAccess (*EditorTestAccess (editor).vaultDrawer());
     }
 
+    void setPlain (OrvexProcessor& processor, const char* id, float value)
+    {
+        auto* parameter = processor.apvts.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+
+    /** Opens a section drawer with some of its knobs away from their rests, so the value rings show. */
+    Scene drawerScene (const char* name, const char* tab, std::vector<std::pair<const char*, float>> values)
+    {
+        return { name, [tab, values] (OrvexProcessor& processor, OrvexEditor& editor)
+                 {
+                     for (const auto& [id, value] : values)
+                         setPlain (processor, id, value);
+                     EditorTestAccess (editor).selectDrawer (tab);
+                 } };
+    }
+
     /** The briefing, turned to a page counted from 1. */
     Scene briefingPage (const char* name, int page)
     {
@@ -117,6 +134,20 @@ namespace
             briefingPage ("briefing-4", 4),
             briefingPage ("briefing-5", 5),
             { "header-recording", arrangeHeaderRecording },
+            drawerScene ("drawer-noise", "NOISE", { { "noise", 35.0f }, { "noiseHP", 120.0f }, { "noiseLP", 9000.0f } }),
+            drawerScene ("drawer-jitter", "JITTER", { { "jitter", 30.0f }, { "jitterTrans", 20.0f } }),
+            drawerScene ("drawer-filter", "FILTER", { { "filterEnabled", 1.0f } }),
+            { "drawer-tone", [] (OrvexProcessor& processor, OrvexEditor& editor)
+              {
+                  setPlain (processor, "toneAmount", 45.0f);
+                  EditorTestAccess access (editor);
+                  access.selectDrawer ("TONE");
+                  for (const auto& section : access.sectionDrawers())
+                      if (auto* tone = dynamic_cast<ToneDrawer*> (section.drawer))
+                          tone->meterTargetDb = tone->meterDisplayDb = -4.0f; // the needle a little left of 0 VU
+              } },
+            drawerScene ("drawer-quality", "QUALITY", {}),
+            drawerScene ("drawer-stutter", "STUTTER", { { "stutterEnable", 1.0f }, { "recycleBlend", 70.0f } }),
         };
         return all;
     }

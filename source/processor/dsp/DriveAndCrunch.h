@@ -2,6 +2,7 @@
 
 #include "processor/dsp/FastTanh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tharnly
@@ -12,6 +13,10 @@ namespace tharnly
     {
         /** Crunch below this is off. */
         static constexpr float crunchFloor = 0.001f;
+        /** Crunch from which the curve applies in full. Between the floor and here it is blended in from the
+            plain drive: the curve's small-signal gain is about 1.31 (+2.4 dB) even at the floor, so switching it
+            on at once would click when crunch moves to or from 0. */
+        static constexpr float fullCurveFrom = 0.05f;
         /** Crunch above which the biased tanh blends in. */
         static constexpr float biasOnset = 0.45f;
 
@@ -28,6 +33,7 @@ namespace tharnly
             // The same tanh as the per-sample curve, so full scale maps to exactly 1 and zero to exactly 0.
             positiveNorm = fastTanh (positiveSlope);
             negativeNorm = fastTanh (negativeSlope);
+            curveWeight = std::clamp ((crunch - crunchFloor) / (fullCurveFrom - crunchFloor), 0.0f, 1.0f);
 
             m = (crunch - biasOnset) / 0.55f; // 0.55 = 1 - the onset
             // Slope and bias of the shifted curve at full crunch: 3.6 and 0.24.
@@ -42,6 +48,7 @@ namespace tharnly
 
         float crunch = -1.0f; // never a set amount, so the first set computes
         float positiveSlope = 1.0f, negativeSlope = 1.0f, positiveNorm = 1.0f, negativeNorm = 1.0f;
+        float curveWeight = 1.0f; // share of the asymmetric curve against the plain drive
         float m = 0.0f, a = 1.0f, b = 0.0f, t = 0.0f, zScale = 1.0f, blend = 0.0f, zGain = 1.0f;
     };
 
@@ -52,8 +59,11 @@ namespace tharnly
         auto y = fastTanh (x * driveGain);
 
         if (shape.crunch > CrunchShape::crunchFloor)
-            y = y > 0.0f ? fastTanh (shape.positiveSlope * y) / shape.positiveNorm
-                         : fastTanh (shape.negativeSlope * y) / shape.negativeNorm;
+        {
+            const auto curved = y > 0.0f ? fastTanh (shape.positiveSlope * y) / shape.positiveNorm
+                                         : fastTanh (shape.negativeSlope * y) / shape.negativeNorm;
+            y = shape.curveWeight < 1.0f ? y + shape.curveWeight * (curved - y) : curved;
+        }
 
         if (shape.crunch > CrunchShape::biasOnset)
         {

@@ -63,6 +63,7 @@ namespace tharnly
     {
         state = { stateClosed, stateClosed };
         envelope = { 1.0f, 1.0f };
+        envelopeRunning = {};
         holdCounter = {};
         level = {};
         openness = {};
@@ -156,6 +157,7 @@ namespace tharnly
             if (autoThreshold)
                 automaticThreshold (k, levelToDb (follower));
             openness[k] = inactiveOpenness (follower);
+            envelopeRunning[k] = false;
             lastGain = gain[k] = 1.0f;
             if (k == 0)
                 meterThresholdDb = inactiveThresholdDb;
@@ -181,6 +183,22 @@ namespace tharnly
         const auto closeBelow = threshold - hysteresisDb;
         const auto holdSamples = holdSamplesForMs;
         auto& e = envelope[k];
+
+        // Becoming active (or the first call after a reset) on material at the threshold opens at once:
+        // starting from the floor would drop loud material out for the length of the attack.
+        if (! envelopeRunning[k])
+        {
+            envelopeRunning[k] = true;
+            if (levelDb >= threshold)
+            {
+                state[k] = stateOpen;
+                e = 1.0f;
+            }
+            else
+            {
+                state[k] = stateClosed;
+            }
+        }
 
         switch (state[k])
         {

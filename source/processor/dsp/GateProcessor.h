@@ -69,6 +69,9 @@ namespace tharnly
         double sampleRate = 44100.0;
         std::array<int, 2> state { stateClosed, stateClosed };
         PerChannel envelope { 1.0f, 1.0f };
+        // Whether the envelope has run since the last reset or inactive stretch: the first active call
+        // starts it from the state the detector level implies.
+        std::array<bool, 2> envelopeRunning {};
         std::array<int, 2> holdCounter {};
         float attackStep = 0.05f;
         float releaseStep = 0.001f;

@@ -85,14 +85,17 @@ namespace tharnly
             return v;
         }
 
-        void prepare (double newSampleRate, int numChannels) noexcept
+        /** `legitimateTailSamples`: how long the chain may keep playing a loud input after it stops (its
+            latency and the delays that can swing beyond it). The runaway count must outlast that tail by
+            60 ms, or a loud input that stops abruptly reads as a runaway. */
+        void prepare (double newSampleRate, int numChannels, int legitimateTailSamples = 0) noexcept
         {
             sampleRate = newSampleRate;
             channels = juce::jlimit (0, maxChannels, numChannels);
-            // Limiter release 80 ms, envelope 5 ms, runaway after 60 ms.
+            // Limiter release 80 ms, envelope 5 ms, runaway after 60 ms beyond the tail.
             releaseCoef = (float) std::exp (-1.0 / (0.08 * sampleRate));
             envelopeCoef = (float) (1.0 - std::exp (-1.0 / (0.005 * sampleRate)));
-            runawayLimit = (int) (0.06 * sampleRate);
+            runawayLimit = (int) (0.06 * sampleRate) + juce::jmax (0, legitimateTailSamples);
             reset();
         }
 

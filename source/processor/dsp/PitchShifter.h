@@ -4,6 +4,7 @@
 #include "processor/dsp/Smoothing.h"
 
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace tharnly
@@ -33,6 +34,8 @@ namespace tharnly
         float readInterpolated (int channel, float position) const noexcept;
 
         int getReadDelay() const noexcept { return readDelay; }
+        /** The furthest a tap reads behind the writer while shifting: a whole window. */
+        int getLongestDelay() const noexcept { return (int) std::ceil (windowLength + tapOffset); }
 
         double sampleRate = 44100.0;
         float windowLength = 2205.0f;

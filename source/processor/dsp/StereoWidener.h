@@ -101,21 +101,24 @@ namespace tharnly
 
         float getWidthTarget() const noexcept { return widthSmoother.getTargetValue(); }
 
-        /** Widens a stereo pair in place; does nothing while neutral. */
+        /** Widens a stereo pair in place; leaves it unchanged while neutral. */
         void process (float* left, float* right, int numSamples) noexcept
         {
             if (isNeutral())
+            {
+                // The decorrelated mid keeps following the signal while it is not heard: started from
+                // silence (or from audio of the last time it ran) it would step once the start had passed
+                // through the allpass lines, some 800 samples after the width left neutral.
+                for (int i = 0; i < numSamples; ++i)
+                    decorrelatedMid (0.5f * (left[i] + right[i]));
                 return;
+            }
 
             for (int i = 0; i < numSamples; ++i)
             {
                 const auto width = widthSmoother.getNextValue();
                 const auto mid = 0.5f * (left[i] + right[i]);
-
-                auto diffused = mid;
-                for (auto& section : allpasses)
-                    diffused = section.processSample (diffused);
-                const auto air = highpass.processSample (diffused);
+                const auto air = decorrelatedMid (mid);
 
                 const auto excess = juce::jmax (width - neutralWidth, 0.0f) * 2.0f;
                 // Level of the decorrelated mid in the side, and the trim that keeps the loudness steady.
@@ -129,6 +132,15 @@ namespace tharnly
         }
 
     private:
+        /** The mid through the allpass chain and the high-pass. */
+        float decorrelatedMid (float mid) noexcept
+        {
+            auto diffused = mid;
+            for (auto& section : allpasses)
+                diffused = section.processSample (diffused);
+            return highpass.processSample (diffused);
+        }
+
         /** Corner of the decorrelated mid: keeps the bass centred. */
         static constexpr float highpassHz = 150.0f;
         static constexpr float resonance = 0.707f;
