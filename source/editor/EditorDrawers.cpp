@@ -20,6 +20,13 @@ namespace tharnly
 
     void OrvexEditor::createDrawers()
     {
+        // The vault drawer lives as long as the editor, open or closed: its timer writes finished captures.
+        vaultDrawer = std::make_unique<VaultDrawer> (orvexProcessor);
+        vaultDrawer->onClose = [this] { setVaultOpen (false); };
+        addChildComponent (*vaultDrawer);
+        vaultDrawer->setBounds (0, designHeight, designWidth, vaultHeight);
+        vaultDrawer->setVisible (vaultOpen);
+
         // The section drawers, created hidden in tab order; the tab strip shows one at a time.
         noiseDrawer = std::make_unique<NoiseDrawer> (orvexProcessor.apvts);
         jitterDrawer = std::make_unique<JitterDrawer> (orvexProcessor.apvts);
@@ -62,13 +69,15 @@ namespace tharnly
 
     bool OrvexEditor::hasVaultDrawer() const noexcept
     {
-        return false;
+        return vaultDrawer != nullptr;
     }
 
     void OrvexEditor::layoutDrawers()
     {
         for (const auto& section : sectionDrawers())
             section.drawer->setBounds (0, 0, designWidth, designHeight);
+        if (vaultDrawer != nullptr)
+            vaultDrawer->setBounds (0, designHeight, designWidth, vaultHeight);
 
         if (briefingOverlay != nullptr)
             briefingOverlay->setBounds (0, 0, designWidth, designHeight);
@@ -77,6 +86,19 @@ namespace tharnly
 
     void OrvexEditor::openOrCloseVaultDrawer()
     {
+        if (vaultDrawer == nullptr)
+            return;
+
+        if (vaultOpen)
+        {
+            vaultDrawer->setVisible (true);
+            vaultDrawer->vaultOpened();
+        }
+        else
+        {
+            orvexProcessor.stopPreview();
+            vaultDrawer->setVisible (false);
+        }
     }
 
     void OrvexEditor::createBriefing()

@@ -10,6 +10,7 @@
 #include "editor/drawers/QualityDrawer.h"
 #include "editor/drawers/StutterDrawer.h"
 #include "editor/drawers/ToneDrawer.h"
+#include "editor/drawers/VaultDrawer.h"
 #include "editor/look/DeviceImageCache.h"
 #include "editor/look/LEDButton.h"
 #include "editor/look/OutputMeter.h"
@@ -193,6 +194,7 @@ namespace tharnly
         std::unique_ptr<ToneDrawer> toneDrawer;
         std::unique_ptr<QualityDrawer> qualityDrawer;
         std::unique_ptr<StutterDrawer> stutterDrawer;
+        std::unique_ptr<VaultDrawer> vaultDrawer;
         std::unique_ptr<GateDrawer> gateDrawer;
 
         juce::Image headerArt, evidenceStrip, grainTexture;

@@ -99,6 +99,15 @@ namespace tharnly::platform
     /** Opens a web page in the default browser, without a shell in between. */
     bool openWebPage (const juce::URL& address);
 
+    /** A path with every byte of its UTF-8 form escaped as %XX, except letters, digits, "/-_.~". */
+    juce::String percentEncodedPath (const juce::String& path);
+
+    /**
+        The "file://" URI of a file as a file drag hands it to the drop target (text/uri-list): escaped, so
+        spaces, '%', '#', '+', line breaks and letters beyond ASCII reach the target as the same path.
+    */
+    juce::String fileDragUri (const juce::File& file);
+
     /**
         A lock shared by every process of the same user, kept in the user's own folders.
 

@@ -42,24 +42,6 @@ namespace tharnly::platform
             return ::mkdir (folder.getFullPathName().toRawUTF8(), mode) == 0 || folder.isDirectory();
         }
 
-        /** Percent-encodes a path for a .trashinfo file, keeping the separators. */
-        juce::String encodeTrashPath (const juce::String& path)
-        {
-            juce::String result;
-            const auto* utf8 = path.toRawUTF8();
-            for (auto* p = utf8; *p != 0; ++p)
-            {
-                const auto c = (unsigned char) *p;
-                const auto plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-                                || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-                if (plain)
-                    result << (char) c;
-                else
-                    result << "%" << juce::String::toHexString ((int) c).paddedLeft ('0', 2).toUpperCase();
-            }
-            return result;
-        }
-
         juce::String localDeletionDate()
         {
             const auto now = std::time (nullptr);
@@ -116,7 +98,7 @@ namespace tharnly::platform
         if (! makeFolder (filesFolder, ownerOnlyFolder) || ! makeFolder (infoFolder, ownerOnlyFolder))
             return false;
 
-        const auto info = "[Trash Info]\nPath=" + encodeTrashPath (file.getFullPathName())
+        const auto info = "[Trash Info]\nPath=" + percentEncodedPath (file.getFullPathName())
                         + "\nDeletionDate=" + localDeletionDate() + "\n";
         const auto stem = file.getFileNameWithoutExtension();
         const auto extension = file.getFileExtension();

@@ -30,6 +30,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -108,6 +109,14 @@ namespace tharnly
         int getMaxCaptureSamples() const;
         /** The recording, for the drawer's live view (read only the frames below getCapturedSamples). */
         const juce::AudioBuffer<float>& getCaptureBuffer() const noexcept { return captureBuffer; }
+        /** Frames a live view may read while the audio thread appends: this far behind the write position. */
+        static constexpr int liveReadMargin = 2048;
+        /**
+            Shows the recording to a reader under the vault lock, so no preparation frees the buffer meanwhile:
+            the reader gets the buffer and how many frames of it are safe to read (the recorded frames less
+            the margin while recording, all of them otherwise; never more than the buffer holds).
+        */
+        void readRecording (const std::function<void (const juce::AudioBuffer<float>&, int readableFrames)>& reader) const;
 
         /** Writes the pending capture and lists it first; an empty File when nothing was written. */
         juce::File writePendingCapture();
@@ -115,7 +124,10 @@ namespace tharnly
         void runCaptureFlushTick();
         bool isCaptureFlushTimerRunning() const noexcept { return isTimerRunning(); }
         int getCaptureFlushAttempts() const;
-        /** A vault drawer that writes captures itself registers here, so the processor timer leaves them to it. */
+        /**
+            A vault drawer that writes captures itself registers here, so the processor timer leaves them to it.
+            When the last drawer goes while a recording runs or a capture waits, the timer takes over again.
+        */
         void setDrawerWritesCaptures (bool drawerWrites);
 
         /** Copies a capture (already at the host rate) into the preview; the region becomes all of it. */
@@ -155,6 +167,8 @@ namespace tharnly
         int getNumCaptures() const;
         /** One row, or a default entry for an invalid row. */
         CaptureEntry getCapture (int row) const;
+        /** The row that lists a file, or -1: rows move when captures are added or removed, files do not. */
+        int indexOfCapture (const juce::File& file) const;
         /** Takes a row off the list, and moves its file to the trash when asked. */
         void removeCapture (int row, bool moveFileToTrash);
         /** The folder shown by the FOLDER button; created when missing. */

@@ -1,6 +1,7 @@
 #include "vault/VaultFiles.h"
 
 #include "platform/PlatformServices.h"
+#include "vault/CaptureNames.h"
 #include "vault/FadeCurve.h"
 #include "vault/WavLayout.h"
 
@@ -367,7 +368,7 @@ namespace tharnly
 
         juce::File renameCaptureFile (const juce::File& file, const juce::String& text)
         {
-            const auto legal = juce::File::createLegalFileName (text.trim());
+            const auto legal = legalCaptureName (text);
             if (legal.isEmpty() || ! file.existsAsFile())
                 return {};
 
@@ -430,7 +431,7 @@ namespace tharnly
 
             const auto folder = getCapturesFolder();
             folder.createDirectory();
-            auto legal = juce::File::createLegalFileName (name.trim());
+            auto legal = legalCaptureName (name);
             if (legal.isEmpty())
                 legal = "VellVault_Trim";
 

@@ -251,6 +251,22 @@ namespace tharnly
     {
         const juce::ScopedLock lock (vaultLock);
         drawerWriters = juce::jmax (0, drawerWriters + (drawerWrites ? 1 : -1));
+
+        // The timer may have stopped after its own failed attempts: a capture the drawer could not write is
+        // not left without a writer when the editor closes.
+        if (drawerWriters == 0 && (capturing.load() || hasPendingCapture()) && ! isTimerRunning())
+        {
+            captureFlushAttempts = 0;
+            startTimer (captureFlushIntervalMs);
+        }
+    }
+
+    void OrvexProcessor::readRecording (const std::function<void (const juce::AudioBuffer<float>&, int)>& reader) const
+    {
+        const juce::ScopedLock lock (vaultLock);
+        const auto recorded = capturedSamples.load();
+        const auto readable = capturing.load() ? recorded - liveReadMargin : recorded;
+        reader (captureBuffer, juce::jlimit (0, captureBuffer.getNumSamples(), readable));
     }
 
     juce::File OrvexProcessor::writePendingCapture()
@@ -494,6 +510,17 @@ namespace tharnly
         if (! juce::isPositiveAndBelow (row, (int) captures.size()))
             return {};
         return captures[(size_t) row];
+    }
+
+    int OrvexProcessor::indexOfCapture (const juce::File& file) const
+    {
+        const juce::ScopedLock lock (vaultLock);
+        if (file == juce::File())
+            return -1;
+        for (size_t i = 0; i < captures.size(); ++i)
+            if (captures[i].file == file)
+                return (int) i;
+        return -1;
     }
 
     void OrvexProcessor::removeCapture (int row, bool moveFileToTrash)

@@ -18,6 +18,7 @@ namespace tharnly
         int hoveredTab() const { return editor.hoveredTab; }
         std::vector<OrvexEditor::SectionDrawer> sectionDrawers() const { return editor.sectionDrawers(); }
         bool hasVaultDrawer() const { return editor.hasVaultDrawer(); }
+        VaultDrawer* vaultDrawer() { return editor.vaultDrawer.get(); }
         HeaderAnimation& headerAnimation() { return editor.headerAnimation; }
         /** The briefing, while the editor made one (it stays, hidden, once closed); else null. */
         CaseFileOverlay* briefing() { return editor.briefingOverlay.get(); }

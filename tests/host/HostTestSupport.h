@@ -17,6 +17,27 @@ namespace tharnly::host::testing
         return hosted;
     }
 
+    /** The host's state block of a hosted instance. */
+    inline juce::MemoryBlock stateOf (juce::AudioPluginInstance& hosted)
+    {
+        juce::MemoryBlock state;
+        hosted.getStateInformation (state);
+        return state;
+    }
+
+    /** A host state (JUCE's host keeps the component's block in "IComponent", base64) around a plug-in block
+        made of the given XML, as the plug-in writes it: the "VC2!" block without the client's trailer. */
+    inline juce::MemoryBlock hostStateAround (const juce::XmlElement& pluginXml)
+    {
+        juce::MemoryBlock pluginBlock;
+        juce::AudioProcessor::copyXmlToBinary (pluginXml, pluginBlock);
+        juce::XmlElement head ("VST3PluginState");
+        head.createNewChildElement ("IComponent")->addTextElement (pluginBlock.toBase64Encoding());
+        juce::MemoryBlock hostBlock;
+        juce::AudioProcessor::copyXmlToBinary (head, hostBlock);
+        return hostBlock;
+    }
+
     /** The plug-in's own XML inside a host state (the client's trailer after it is ignored). */
     inline std::unique_ptr<juce::XmlElement> pluginXmlIn (const juce::MemoryBlock& hostState)
     {

@@ -5,13 +5,6 @@ using namespace tharnly::host::testing;
 
 namespace
 {
-    juce::MemoryBlock stateOf (juce::AudioPluginInstance& hosted)
-    {
-        juce::MemoryBlock state;
-        hosted.getStateInformation (state);
-        return state;
-    }
-
     /** The program the plug-in itself holds, seen through a fresh instance that loads this one's state. */
     int programThroughAFreshInstance (juce::AudioPluginInstance& hosted)
     {
@@ -21,19 +14,6 @@ namespace
         const auto state = stateOf (hosted);
         fresh->setStateInformation (state.getData(), (int) state.getSize());
         return fresh->getCurrentProgram();
-    }
-
-    /** A host state (JUCE's host keeps the component's block in "IComponent", base64) around a plug-in block
-        made of the given XML, as the plug-in writes it: the "VC2!" block without the client's trailer. */
-    juce::MemoryBlock hostStateAround (const juce::XmlElement& pluginXml)
-    {
-        juce::MemoryBlock pluginBlock;
-        juce::AudioProcessor::copyXmlToBinary (pluginXml, pluginBlock);
-        juce::XmlElement head ("VST3PluginState");
-        head.createNewChildElement ("IComponent")->addTextElement (pluginBlock.toBase64Encoding());
-        juce::MemoryBlock hostBlock;
-        juce::AudioProcessor::copyXmlToBinary (head, hostBlock);
-        return hostBlock;
     }
 
     struct ListenerLog : juce::AudioProcessorListener

@@ -4,6 +4,8 @@
 // user's own settings or captures.
 
 #include "EditorTestAccess.h"
+#include "SampleCaptures.h"
+#include "VaultDrawerTestAccess.h"
 #include "editor/BriefingPages.h"
 #include "editor/BriefingSettings.h"
 #include "processor/OrvexProcessor.h"
@@ -22,6 +24,28 @@ namespace
         std::function<void (OrvexProcessor&, OrvexEditor&)> arrange;
         bool showsBriefing = false; // otherwise the sandbox's user has been briefed already
     };
+
+    /** Runs a few seconds of the drum pattern through the processor, as a host playing would. */
+    void playPattern (OrvexProcessor& processor, double seconds)
+    {
+        constexpr int blockSize = 512;
+        const auto pattern = testing::drumPattern (processor.getSampleRate(), seconds, 7);
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int start = 0; start + blockSize <= pattern.getNumSamples(); start += blockSize)
+        {
+            for (int c = 0; c < 2; ++c)
+                block.copyFrom (c, 0, pattern, c, start, blockSize);
+            processor.processBlock (block, midi);
+        }
+    }
+
+    VaultDrawerTestAccess openVaultWithCaptures (OrvexEditor& editor)
+    {
+        testing::writeSampleCaptures();
+        editor.setVaultOpen (true); // lists what is in the folder
+        return VaultDrawerTestAccess (*EditorTestAccess (editor).vaultDrawer());
+    }
 
     void setPlain (OrvexProcessor& processor, const char* id, float value)
     {
@@ -85,8 +109,41 @@ namespace
 
     const std::vector<Scene>& scenes()
     {
+        // The empty vault comes before the scenes that put captures into the sandbox's folder.
         static const std::vector<Scene> all {
             { "main", [] (OrvexProcessor&, OrvexEditor&) {} },
+            { "vault-empty", [] (OrvexProcessor&, OrvexEditor& editor) { editor.setVaultOpen (true); } },
+            { "vault-captures", [] (OrvexProcessor&, OrvexEditor& editor)
+              {
+                  auto drawer = openVaultWithCaptures (editor);
+                  drawer.selectRow (0);
+              } },
+            { "vault-recording", [] (OrvexProcessor& processor, OrvexEditor& editor)
+              {
+                  auto drawer = openVaultWithCaptures (editor);
+                  drawer.selectRow (1);
+                  VaultDrawerTestAccess::click (drawer.captureButton());
+                  playPattern (processor, 6.5);
+                  drawer.tick();
+                  for (int i = 0; i < 8; ++i) // the capture lens glows while recording
+                      EditorTestAccess (editor).tick();
+              } },
+            { "vault-preview", [] (OrvexProcessor& processor, OrvexEditor& editor)
+              {
+                  auto drawer = openVaultWithCaptures (editor);
+                  drawer.selectRow (0);
+                  auto& view = drawer.waveform();
+                  view.trimStart = 0.08f;
+                  view.trimEnd = 0.86f;
+                  view.fadeIn = 0.12f;
+                  view.fadeOut = 0.2f;
+                  drawer.fadeInShapeBox().setSelectedId (4, juce::sendNotificationSync); // S-Curve
+                  drawer.fadeOutShapeBox().setSelectedId (3, juce::sendNotificationSync); // Log
+                  VaultDrawerTestAccess::click (drawer.loopButton());
+                  VaultDrawerTestAccess::click (drawer.playButton());
+                  playPattern (processor, 5.0);
+                  drawer.tick();
+              } },
             briefingPage ("briefing-1", 1),
             briefingPage ("briefing-2", 2),
             briefingPage ("briefing-3", 3),
@@ -199,6 +256,7 @@ int main (int argc, char** argv)
                 OrvexProcessor processor;
                 constexpr double rate = 48000.0;
                 constexpr int blockSize = 512;
+                processor.setRateAndBufferSizeDetails (rate, blockSize); // as a host does before preparing
                 processor.prepareToPlay (rate, blockSize);
                 {
                     std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditorIfNeeded());
