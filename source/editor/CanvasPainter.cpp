@@ -270,7 +270,10 @@ namespace tharnly
 
     void OrvexEditor::paintOverChildren (juce::Graphics& g)
     {
-        const auto w = getWidth(), h = getHeight();
+        // The stamp scales with the window, as the canvas does: in unscaled pixels it would cover the controls
+        // of a small window.
+        g.addTransform (juce::AffineTransform::scale (uiScale));
+        const auto w = designWidth, h = canvasHeight();
         g.setFont (monoFont (9.0f));
         g.setColour (juce::Colour (0xcce8c878));
         g.drawText ("V" + juce::String (JucePlugin_VersionString), juce::Rectangle<int> (w - 262, h - 12, 60, 10), juce::Justification::centredRight, false);
