@@ -403,7 +403,7 @@ TEST_F (Briefing, PagingThroughInOneOfTwoOpenInstancesKeepsItAwayFromTheNext)
 {
     openEditor();
     OrvexProcessor secondProcessor;
-    std::unique_ptr<juce::AudioProcessorEditor> second (secondProcessor.createEditorIfNeeded());
+    OpenedEditor<> second (secondProcessor.createEditorIfNeeded());
     auto* secondBriefing = EditorTestAccess (dynamic_cast<OrvexEditor&> (*second)).briefing();
     ASSERT_NE (access().briefing(), nullptr);
     ASSERT_NE (secondBriefing, nullptr);
@@ -422,6 +422,6 @@ TEST_F (Briefing, PagingThroughInOneOfTwoOpenInstancesKeepsItAwayFromTheNext)
     EXPECT_FALSE (isBriefingUnseen ("QLN-001"));
 
     OrvexProcessor thirdProcessor;
-    std::unique_ptr<juce::AudioProcessorEditor> third (thirdProcessor.createEditorIfNeeded());
+    OpenedEditor<> third (thirdProcessor.createEditorIfNeeded());
     EXPECT_EQ (EditorTestAccess (dynamic_cast<OrvexEditor&> (*third)).briefing(), nullptr);
 }

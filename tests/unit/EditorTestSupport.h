@@ -11,6 +11,23 @@
 
 namespace tharnly::testing
 {
+    /** Deletes an editor as a host does: its processor is told first, as JUCE's plug-in wrappers tell it (an
+        editor deleted without that trips JUCE's assertion in builds that keep them). */
+    struct EditorDeleter
+    {
+        void operator() (juce::AudioProcessorEditor* editor) const
+        {
+            if (editor == nullptr)
+                return;
+            editor->processor.editorBeingDeleted (editor);
+            delete editor;
+        }
+    };
+
+    /** An editor a test opened, closed the host's way. */
+    template <typename EditorType = juce::AudioProcessorEditor>
+    using OpenedEditor = std::unique_ptr<EditorType, EditorDeleter>;
+
     /** A processor and its editor, in a temporary HOME whose user has been briefed already (the briefing
         would cover the panel): call forgetBriefing() before openEditor() to meet it. */
     class EditorFixture : public VaultSandbox
@@ -53,7 +70,7 @@ namespace tharnly::testing
         float plain (const juce::String& id) { return processor.apvts.getRawParameterValue (id)->load(); }
 
         OrvexProcessor processor;
-        std::unique_ptr<OrvexEditor> editor;
+        OpenedEditor<OrvexEditor> editor;
     };
 
     /** An editor open at scale 1 (window pixels are design units) on a processor prepared to play. */

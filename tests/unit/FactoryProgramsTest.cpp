@@ -1,3 +1,4 @@
+#include "MessagePump.h"
 #include "StateBlockHelpers.h"
 
 #include <gtest/gtest.h>
@@ -183,12 +184,6 @@ TEST (FactoryPrograms, StateLoadSkipsOneProgramChange)
         processor.releaseResources();
     }
 }
-
-namespace juce
-{
-    // JUCE's own message loop step (Linux), declared here: this build leaves out JUCE's modal loops.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace
 {

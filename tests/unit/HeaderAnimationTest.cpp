@@ -2,18 +2,12 @@
 // capture records and the band is showing, checked through its timer and in a real window.
 
 #include "EditorTestSupport.h"
+#include "MessagePump.h"
 #include "RepaintRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <thread>
-
-namespace juce
-{
-    // JUCE's own message pump on Linux (what its plug-in message thread calls); true when it dispatched one.
-    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace tharnly;
 using namespace tharnly::testing;
@@ -34,30 +28,6 @@ namespace
     juce::Image paintOf (juce::Component& component)
     {
         return component.createComponentSnapshot (component.getLocalBounds());
-    }
-
-    /** Runs the message loop (timers, window events, painting) for a while. */
-    void pumpMessages (int milliseconds)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-        while (juce::Time::getMillisecondCounter() < end)
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                std::this_thread::sleep_for (std::chrono::milliseconds (1));
-    }
-
-    /** Runs the message loop until the condition holds or a generous deadline passes (a loaded machine is slow
-        to map windows and to deliver timers); true when it held. */
-    template <typename Condition>
-    bool pumpUntil (Condition&& condition, int longestMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) longestMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() >= end)
-                return false;
-            pumpMessages (10);
-        }
-        return true;
     }
 
     /** A see-through child that counts how often the band beneath it is painted in a real window. */
@@ -287,7 +257,7 @@ TEST_F (HeaderAnimationInEditor, TheMenuSwitchStopsItAndSurvivesAStateSaveAndLoa
     processor.getStateInformation (state);
     OrvexProcessor restored;
     restored.setStateInformation (state.getData(), (int) state.getSize());
-    std::unique_ptr<juce::AudioProcessorEditor> reopened (restored.createEditorIfNeeded());
+    OpenedEditor<> reopened (restored.createEditorIfNeeded());
     auto& restoredEditor = dynamic_cast<OrvexEditor&> (*reopened);
     EXPECT_FALSE (EditorTestAccess (restoredEditor).headerAnimation().isAnimationEnabled());
     juce::PopupMenu::MenuItemIterator items (restoredEditor.makeHeaderMenu());

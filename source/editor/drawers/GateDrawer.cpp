@@ -25,6 +25,9 @@ namespace tharnly
         constexpr float grFallPerTick = 1.5f; // dB the held gain reduction falls per timer tick
         constexpr float inactiveThreshold = -79.5f;
         constexpr float largestReductionDb = 60.0f, smallestGain = 0.001f;
+        // The readings the meter and readout show; a published level beyond them (a fault's, or a host's
+        // absurd signal) is shown at the edge, so the readout stays a short number and the meter a fill.
+        constexpr float lowestReadingDb = -120.0f, highestReadingDb = 120.0f;
 
         const juce::Colour drawerFill (0xff050503);
 
@@ -87,8 +90,11 @@ namespace tharnly
 
     int GateMeterReading::litSegments() const noexcept
     {
+        // Limited before rounding: a share far out of range would not round to a meaningful count.
         const auto share = (levelDb - Layout::meterFloorDb) / Layout::meterSpanDb;
-        return juce::jlimit (0, Layout::meterSegments, juce::roundToInt (share * (float) Layout::meterSegments));
+        if (! (share > 0.0f))
+            return 0;
+        return juce::roundToInt (juce::jmin (share, 1.0f) * (float) Layout::meterSegments);
     }
 
     bool GateMeterReading::isSegmentLit (int segment) const noexcept
@@ -420,8 +426,8 @@ namespace tharnly
 
     void GateDrawer::readMeter()
     {
-        meter.levelDb = loadFinite (processor.gateMeterLevel, -120.0f);
-        meter.thresholdDb = loadFinite (processor.gateMeterThreshold, -80.0f);
+        meter.levelDb = juce::jlimit (lowestReadingDb, highestReadingDb, loadFinite (processor.gateMeterLevel, -120.0f));
+        meter.thresholdDb = juce::jlimit (lowestReadingDb, highestReadingDb, loadFinite (processor.gateMeterThreshold, -80.0f));
         meter.gain = juce::jlimit (0.0f, 1.0f, loadFinite (processor.gateMeterGain, 1.0f));
 
         // The readout jumps up to a new reduction and falls back by a fixed step per tick, however often

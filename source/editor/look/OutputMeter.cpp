@@ -14,6 +14,9 @@ namespace tharnly
         constexpr float rangeDb = 48.0f; // the bars show -48 dBFS to full scale
         constexpr float decayPerTick = 0.84f;
         constexpr float restLevel = 1.0e-4f; // below this a level is at rest
+        // Peaks above +24 dBFS raise the bars no further: they are full either way, and a huge peak would
+        // otherwise keep them full for many seconds while it falls.
+        constexpr float highestLevel = 16.0f;
         constexpr int captionHeight = 11;
         constexpr float barWidthFraction = 0.26f, inBarFraction = 0.3f, outBarFraction = 0.44f;
 
@@ -47,8 +50,8 @@ namespace tharnly
 
     void OutputMeter::raiseLevels (float inputPeak, float outputPeak) noexcept
     {
-        inputLevel = juce::jmax (sane (inputLevel), std::abs (sane (inputPeak)));
-        outputLevel = juce::jmax (sane (outputLevel), std::abs (sane (outputPeak)));
+        inputLevel = juce::jmin (highestLevel, juce::jmax (sane (inputLevel), std::abs (sane (inputPeak))));
+        outputLevel = juce::jmin (highestLevel, juce::jmax (sane (outputLevel), std::abs (sane (outputPeak))));
     }
 
     int OutputMeter::litSegments (float level) noexcept

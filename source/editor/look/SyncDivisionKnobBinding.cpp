@@ -15,6 +15,9 @@ namespace tharnly
         constexpr int msBoxWidth = 58, tempoBoxWidth = 96, boxHeight = 14;
         // Value boxes wider than this have room for the long form of the tempo text.
         constexpr int wideSliderWidth = 130;
+        // No host runs outside these tempos: a published tempo beyond them shows as not available rather than
+        // as a huge number or a length that does not fit an int.
+        constexpr float lowestShownTempo = 1.0f, highestShownTempo = 9999.0f;
     } // namespace
 
     int SyncDivisionKnobBinding::divisionAtPosition (int position) noexcept
@@ -170,7 +173,7 @@ namespace tharnly
         const auto name = tempoDivisionItems()[index];
         const auto wide = slider.getWidth() > wideSliderWidth;
 
-        if (! std::isfinite (beatsPerMinute) || beatsPerMinute <= 0.0f)
+        if (! (beatsPerMinute >= lowestShownTempo && beatsPerMinute <= highestShownTempo))
             return name + (wide ? " TEMPO N/A" : " T:N/A");
 
         constexpr float slowTempo = 100.0f; // below this the tempo shows one decimal
