@@ -5,14 +5,13 @@
 
 #include "editor/BriefingPages.h"
 #include "editor/BriefingSettings.h"
+#include "editor/UiSettings.h"
 #include "processor/OrvexProcessor.h"
 
 namespace tharnly
 {
     namespace
     {
-        const juce::Identifier headerAnimKey { "headerAnim" };
-
         // The header band the animation covers (design units), and where its glow sits in it.
         constexpr int headerBandHeight = 96;
         constexpr float headerGlowX = 0.56f, headerGlowY = 0.5f;
@@ -118,7 +117,7 @@ namespace tharnly
         addAndMakeVisible (headerAnimation);
         headerAnimation.toBack();
         headerAnimation.setGlowCentre (headerGlowX, headerGlowY);
-        headerAnimation.setAnimationEnabled ((bool) orvexProcessor.apvts.state.getProperty (headerAnimKey, true));
+        headerAnimation.setAnimationEnabled (uiSettings::readSwitch (orvexProcessor.getUiSetting (uiSettings::headerAnimation)).value_or (true));
     }
 
     bool OrvexEditor::isHeaderAnimationEnabled() const

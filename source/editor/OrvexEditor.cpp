@@ -1,5 +1,6 @@
 #include "editor/OrvexEditor.h"
 
+#include "editor/UiSettings.h"
 #include "processor/OrvexProcessor.h"
 
 #include <cmath>
@@ -8,9 +9,6 @@ namespace tharnly
 {
     namespace
     {
-        const juce::Identifier vaultOpenKey { "vaultOpenUI" };
-        const juce::Identifier guiScaleKey { "guiScaleUI" };
-
         constexpr int editorTimerMs = 66;
 
         // The scale rule: stored scales outside 0.4..2.5 are ignored, the result is clamped to 0.5..2.
@@ -55,9 +53,8 @@ namespace tharnly
     {
         setLookAndFeel (&squareKnobLaf);
 
-        auto& state = orvexProcessor.apvts.state;
-        vaultOpen = (bool) state.getProperty (vaultOpenKey, false);
         sanitiseUiState();
+        vaultOpen = uiSettings::readSwitch (orvexProcessor.getUiSetting (uiSettings::vaultOpen)).value_or (false);
         setSize (designWidth, canvasHeight());
 
         loadArtwork();
@@ -86,7 +83,7 @@ namespace tharnly
         std::optional<juce::Rectangle<int>> userArea;
         if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
             userArea = display->userArea;
-        uiScale = initialScale (state.getProperty (guiScaleKey), userArea);
+        uiScale = initialScale (orvexProcessor.getUiSetting (uiSettings::guiScale), userArea);
 
         setResizable (true, true);
         setResizeLimits (windowLimits.minWidth, windowLimits.minHeight, windowLimits.maxWidth, windowLimits.maxHeight);
@@ -98,15 +95,24 @@ namespace tharnly
 
     void OrvexEditor::sanitiseUiState()
     {
-        // Whatever a loaded state held under these keys, it is saved back as what this editor made of it.
-        auto& state = orvexProcessor.apvts.state;
-        if (state.hasProperty (vaultOpenKey))
-            state.setProperty (vaultOpenKey, vaultOpen, nullptr);
+        // Whatever a loaded state held under these keys, it is saved back as what this editor makes of it:
+        // a switch that is no switch takes its default, a scale outside the accepted range is dropped.
+        struct Switch
+        {
+            const juce::Identifier& key;
+            bool fallback;
+        };
+        for (const auto& setting : { Switch { uiSettings::vaultOpen, false }, Switch { uiSettings::headerAnimation, true }, Switch { uiSettings::processLoop, false } })
+        {
+            const auto stored = orvexProcessor.getUiSetting (setting.key);
+            if (! stored.isVoid())
+                orvexProcessor.setUiSetting (setting.key, uiSettings::readSwitch (stored).value_or (setting.fallback));
+        }
 
-        const auto storedScale = state.getProperty (guiScaleKey);
+        const auto storedScale = orvexProcessor.getUiSetting (uiSettings::guiScale);
         const auto scale = (double) storedScale;
         if (! storedScale.isVoid() && ! (scale >= lowestStoredScale && scale <= highestStoredScale))
-            state.removeProperty (guiScaleKey, nullptr);
+            orvexProcessor.removeUiSetting (uiSettings::guiScale);
     }
 
     OrvexEditor::~OrvexEditor()
@@ -127,10 +133,9 @@ namespace tharnly
         canvas.setTransform (juce::AffineTransform::scale (uiScale));
 
         // A stored scale that is not a number is never close, so it is replaced by a sane one.
-        auto& state = orvexProcessor.apvts.state;
-        const auto stored = (double) state.getProperty (guiScaleKey, 0.0);
+        const auto stored = (double) orvexProcessor.getUiSetting (uiSettings::guiScale);
         if (! (std::abs (stored - (double) uiScale) <= storedScaleTolerance))
-            state.setProperty (guiScaleKey, (double) uiScale, nullptr);
+            orvexProcessor.setUiSetting (uiSettings::guiScale, (double) uiScale);
     }
 
     void OrvexEditor::applyWindowSize()
@@ -151,7 +156,7 @@ namespace tharnly
         openOrCloseVaultDrawer();
         layoutChildren();
         applyWindowSize();
-        orvexProcessor.apvts.state.setProperty (vaultOpenKey, vaultOpen, nullptr);
+        orvexProcessor.setUiSetting (uiSettings::vaultOpen, vaultOpen);
         canvas.repaint();
     }
 

@@ -3,6 +3,7 @@
 
 #include "editor/OrvexEditor.h"
 
+#include "editor/UiSettings.h"
 #include "editor/look/MonoFont.h"
 #include "editor/look/Palette.h"
 #include "processor/OrvexProcessor.h"
@@ -23,8 +24,6 @@ namespace tharnly
 
         // A right click above this height (design units) opens the header menu.
         constexpr int headerMenuBottom = 56;
-
-        const juce::Identifier headerAnimKey { "headerAnim" };
     } // namespace
 
     std::vector<OrvexEditor::DrawerTab> OrvexEditor::makeTabs()
@@ -148,7 +147,7 @@ namespace tharnly
 
         const auto enabled = ! isHeaderAnimationEnabled();
         setHeaderAnimationEnabled (enabled);
-        orvexProcessor.apvts.state.setProperty (headerAnimKey, enabled, nullptr);
+        orvexProcessor.setUiSetting (uiSettings::headerAnimation, enabled);
     }
 
     void OrvexEditor::buildTabCursor()

@@ -8,7 +8,7 @@ namespace tharnly
         : juce::AudioProcessor (BusesProperties()
                                     .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                     .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
-        , apvts (*this, nullptr, "PARAMETERS", createParameterLayout())
+        , apvts (*this, nullptr, stateType, createParameterLayout())
     {
         // Four hex digits of a fresh UUID tell this instance's captures apart from other instances'.
         instanceTag = juce::Uuid().toDashedString().substring (0, 4);

@@ -84,6 +84,16 @@ namespace tharnly
 
         bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+        /**
+            The editor's own settings, kept in the plug-in state beside the parameters (its scale, whether the
+            vault is open...). The editor reads and writes them on the message thread while a host may save or
+            load the state on a thread of its own, so both go through the state lock (never taken by the
+            audio thread). A setting the state does not hold reads as void.
+        */
+        juce::var getUiSetting (const juce::Identifier& key) const;
+        void setUiSetting (const juce::Identifier& key, const juce::var& value);
+        void removeUiSetting (const juce::Identifier& key);
+
         /** Clears the running signal state of every stage and leaves every setting. */
         void resetDsp();
 
@@ -174,6 +184,9 @@ namespace tharnly
         /** The folder shown by the FOLDER button; created when missing. */
         bool openCapturesFolder();
 
+        /** The state tree's type: its root element in every saved state. */
+        static inline const juce::Identifier stateType { "PARAMETERS" };
+
         juce::AudioProcessorValueTreeState apvts;
 
     private:
@@ -260,6 +273,9 @@ namespace tharnly
         int captureFlushAttempts = 0;
         int drawerWriters = 0;
         juce::CriticalSection vaultLock;
+
+        // Held while the state tree is copied, replaced, or its editor settings read or written.
+        juce::CriticalSection stateLock;
 
         // The block frame.
         juce::AudioBuffer<float> dryBuffer;

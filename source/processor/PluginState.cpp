@@ -593,7 +593,11 @@ namespace tharnly
     //==============================================================================
     void OrvexProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
-        auto state = apvts.copyState();
+        juce::ValueTree state;
+        {
+            const juce::ScopedLock lock (stateLock);
+            state = apvts.copyState();
+        }
         state.setProperty (currentPresetAttribute, currentProgram.load(), nullptr);
         state.setProperty (stateVersionAttribute, currentStateVersion, nullptr);
 
@@ -630,7 +634,7 @@ namespace tharnly
             return false;
 
         const auto loaded = juce::parseXML (text);
-        if (loaded == nullptr || ! loaded->getTagName().equalsIgnoreCase (apvts.state.getType().toString()))
+        if (loaded == nullptr || ! loaded->getTagName().equalsIgnoreCase (stateType.toString()))
             return false;
 
         const auto version = loaded->hasAttribute (stateVersionAttribute)
@@ -655,8 +659,28 @@ namespace tharnly
         programAnnouncer.cancel();
 
         // The tree keeps our own type whatever case the stored root was written in.
-        apvts.replaceState (createTree (copy, apvts.state.getType()));
+        auto tree = createTree (copy, stateType);
+        const juce::ScopedLock lock (stateLock);
+        apvts.replaceState (tree);
         return true;
+    }
+
+    juce::var OrvexProcessor::getUiSetting (const juce::Identifier& key) const
+    {
+        const juce::ScopedLock lock (stateLock);
+        return apvts.state.getProperty (key);
+    }
+
+    void OrvexProcessor::setUiSetting (const juce::Identifier& key, const juce::var& value)
+    {
+        const juce::ScopedLock lock (stateLock);
+        apvts.state.setProperty (key, value, nullptr);
+    }
+
+    void OrvexProcessor::removeUiSetting (const juce::Identifier& key)
+    {
+        const juce::ScopedLock lock (stateLock);
+        apvts.state.removeProperty (key, nullptr);
     }
 
 } // namespace tharnly

@@ -2,6 +2,7 @@
 // life cycle.
 
 #include "EditorTestSupport.h"
+#include "VaultDrawerTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST_F (EditorWindow, UiStateSurvivesAStateSaveAndLoad)
 
     OrvexProcessor restored;
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
-    std::unique_ptr<juce::AudioProcessorEditor> reopened (restored.createEditorIfNeeded());
+    OpenedEditor<> reopened (restored.createEditorIfNeeded());
     auto& restoredEditor = dynamic_cast<OrvexEditor&> (*reopened);
     EXPECT_TRUE (restoredEditor.isVaultOpen());
     EXPECT_FLOAT_EQ (restoredEditor.getUiScale(), 1.5f);
@@ -118,25 +119,83 @@ TEST_F (EditorWindow, UiStateSurvivesAStateSaveAndLoad)
 
 TEST_F (EditorWindow, HostileUiStateOpensSaneAndIsSavedBackSane)
 {
-    const juce::var hostileValues[] = { "nan", "inf", "-inf", "1e300", "-2", "abc", "", std::numeric_limits<double>::quiet_NaN() };
-    for (const auto& hostile : hostileValues)
-    {
-        processor.apvts.state.setProperty ("guiScaleUI", hostile, nullptr);
-        processor.apvts.state.setProperty ("vaultOpenUI", hostile, nullptr);
-        auto& window = openEditor();
-        EXPECT_GE (window.getUiScale(), 0.5f) << hostile.toString();
-        EXPECT_LE (window.getUiScale(), 2.0f) << hostile.toString();
-        EXPECT_TRUE (window.getWidth() >= 450 && window.getWidth() <= 1800) << hostile.toString();
+    const juce::StringArray keys { "guiScaleUI", "vaultOpenUI", "headerAnim", "vaultProcessLoop" };
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    constexpr auto infinity = std::numeric_limits<double>::infinity();
 
+    // Every key holds the same value: as text, as a loaded project gives it, or as a number put into the tree.
+    // Switches that are no switch take their defaults (vault closed, animation on, processing off).
+    struct Case
+    {
+        juce::var stored; // void: the keys are missing
+        bool vaultOpen, animation, processLoop;
+    };
+    const Case cases[] = {
+        { "nan", false, true, false },
+        { "inf", false, true, false },
+        { "-inf", false, true, false },
+        { "1e300", false, true, false },
+        { "-2", false, true, false },
+        { "abc", false, true, false },
+        { "", false, true, false },
+        { "<&>\"'", false, true, false },
+        { nan, false, true, false },
+        { infinity, false, true, false },
+        { -infinity, false, true, false },
+        { 1.0e300, false, true, false },
+        { -1.0, false, true, false },
+        { 7, false, true, false },
+        { {}, false, true, false },
+        // What the editor writes itself still reads as written.
+        { "1", true, true, true },
+        { "0", false, false, false },
+        { true, true, true, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto what = c.stored.isVoid() ? juce::String ("missing") : c.stored.toString() + (c.stored.isString() ? " (text)" : "");
+        SCOPED_TRACE (what);
+
+        // Through a state block, as a host loads it; numbers go straight into the loaded tree.
+        const auto current = saveState (processor);
+        auto xml = juce::AudioProcessor::getXmlFromBinary (current.getData(), (int) current.getSize());
+        ASSERT_NE (xml, nullptr);
+        for (const auto& key : keys)
+        {
+            if (c.stored.isString())
+                xml->setAttribute (key, c.stored.toString());
+            else
+                xml->removeAttribute (key);
+        }
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        loadState (processor, block);
+        if (! c.stored.isVoid() && ! c.stored.isString())
+            for (const auto& key : keys)
+                processor.apvts.state.setProperty (key, c.stored, nullptr);
+
+        auto& window = openEditor();
+        EXPECT_TRUE (window.getUiScale() >= 0.5f && window.getUiScale() <= 2.0f) << window.getUiScale();
+        EXPECT_TRUE (window.getWidth() >= 450 && window.getWidth() <= 1800) << window.getWidth();
+        EXPECT_NEAR (window.getHeight(), window.getWidth() * (c.vaultOpen ? 904.0 : 652.0) / 900.0, 1.0);
+        EXPECT_EQ (window.isVaultOpen(), c.vaultOpen);
+        EXPECT_EQ (access().headerAnimation().isAnimationEnabled(), c.animation);
+        EXPECT_EQ (VaultDrawerTestAccess (*access().vaultDrawer()).processOn(), c.processLoop);
+        EXPECT_EQ (processor.isPreviewThroughChain(), c.processLoop);
         closeEditor();
-        juce::MemoryBlock saved;
-        processor.getStateInformation (saved);
+
+        // Saved back as what the editor made of it: a scale in range or none, switches as 0 or 1 or none.
         OrvexProcessor reloaded;
-        reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        loadState (reloaded, saveState (processor));
         const auto scale = reloaded.apvts.state.getProperty ("guiScaleUI");
-        EXPECT_TRUE (scale.isVoid() || (std::isfinite ((double) scale) && (double) scale >= 0.4 && (double) scale <= 2.5)) << hostile.toString();
-        const auto open = reloaded.apvts.state.getProperty ("vaultOpenUI").toString();
-        EXPECT_TRUE (open == "0" || open == "1") << hostile.toString() << " saved as " << open;
+        EXPECT_TRUE (scale.isVoid() || ((double) scale >= 0.4 && (double) scale <= 2.5)) << scale.toString();
+        for (const auto* key : { "vaultOpenUI", "headerAnim", "vaultProcessLoop" })
+        {
+            const auto saved = reloaded.apvts.state.getProperty (key).toString();
+            EXPECT_TRUE (saved.isEmpty() || saved == "0" || saved == "1") << key << " saved as " << saved;
+        }
+        EXPECT_EQ (reloaded.apvts.state.getProperty ("vaultOpenUI").toString(), c.stored.isVoid() ? "" : (c.vaultOpen ? "1" : "0"));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "editor/drawers/VaultDrawer.h"
 
+#include "editor/UiSettings.h"
 #include "editor/look/MonoFont.h"
 #include "editor/look/Palette.h"
 #include "processor/OrvexProcessor.h"
@@ -13,8 +14,6 @@ namespace tharnly
 {
     namespace
     {
-        const juce::Identifier processLoopKey { "vaultProcessLoop" };
-
         constexpr int timerIntervalMs = 33;
         constexpr int editsSaveDelayTicks = 15;  // about half a second after the last edit
         constexpr int editsRetryTicks = 90;      // about three seconds after a save that could not be made
@@ -147,7 +146,7 @@ namespace tharnly
         loopOn = processor.isPreviewLooping();
         colourSwitch (loopButton, loopOn);
 
-        processOn = (bool) processor.apvts.state.getProperty (processLoopKey, false);
+        processOn = uiSettings::readSwitch (processor.getUiSetting (uiSettings::processLoop)).value_or (false);
         processor.setPreviewThroughChain (processOn);
         colourSwitch (processButton, processOn);
         processButton.onClick = [this] { processClicked(); };
@@ -246,7 +245,7 @@ namespace tharnly
     {
         processOn = ! processOn;
         processor.setPreviewThroughChain (processOn);
-        processor.apvts.state.setProperty (processLoopKey, processOn, nullptr);
+        processor.setUiSetting (uiSettings::processLoop, processOn);
         colourSwitch (processButton, processOn);
     }
 
