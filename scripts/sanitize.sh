@@ -20,6 +20,8 @@ case "$kind" in
     tsan)
         flags="-fsanitize=thread -fno-omit-frame-pointer"
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/sanitizers/tsan.supp"
+        # The editor's stress test runs for half a minute here (a few seconds in the ordinary test run).
+        export THARNLY_EDITOR_STRESS_SECONDS="${THARNLY_EDITOR_STRESS_SECONDS:-30}"
         ;;
     *)
         echo "usage: $0 {asan|tsan} [ctest arguments...]" >&2

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExpectedAssertions.h"
+
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
@@ -48,7 +50,8 @@ namespace tharnly::testing
             }
 
             // Printed without the failure text, which ctest also treats as a failure in these builds.
-            if (expected.contains (message.fromFirstOccurrenceOf (prefix, false, false).trim()))
+            const auto place = message.fromFirstOccurrenceOf (prefix, false, false).trim();
+            if (expected.contains (place) || ScopedExpectedAssertion::isExpected (place))
             {
                 std::cerr << "Expected JUCE assertion: " << message.fromFirstOccurrenceOf (prefix, false, false) << std::endl;
                 return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ExpectedAssertions.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tharnly::testing
@@ -139,5 +141,9 @@ namespace tharnly::testing
 
         juce::Component& shown;
         juce::int64 eventTime = juce::Time::currentTimeMillis();
+
+        // The stand-in has no X window: when a mouse event changes the cursor, JUCE shows it on window 0, which
+        // it asserts against (X answers with an error that JUCE's handlers report and ignore).
+        ScopedExpectedAssertion cursorWithoutWindow { "juce_linux_XWindowSystem.cpp:2420" };
     };
 } // namespace tharnly::testing

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdlib>
+
 namespace tharnly::host::testing
 {
     /** A fresh hosted instance from the bundle this build made; the test fails when it cannot be loaded. */
@@ -72,6 +74,23 @@ namespace tharnly::host::testing
         folder.createDirectory();
         return folder;
     }
+
+    /** Points HOME (and the music and settings folders with it) at a folder of the test's own for a scope. */
+    class ScopedHome
+    {
+    public:
+        explicit ScopedHome (const juce::File& home)
+        {
+            if (const auto* value = std::getenv ("HOME"))
+                previous = value;
+            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedHome() { ::setenv ("HOME", previous.toRawUTF8(), 1); }
+
+    private:
+        juce::String previous;
+    };
 
     inline bool writeFloatWav (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
     {

@@ -2,99 +2,14 @@
 // the editor closes while the recording runs, and the plug-in still writes the capture by itself.
 
 #include "HostTestSupport.h"
-
-#if THARNLY_HOST_X11
- #include <X11/Xlib.h>
- #include <X11/Xutil.h>
-#endif
-
-#include <cstdlib>
+#include "PluginWindowClicks.h"
 
 using namespace tharnly::host;
 using namespace tharnly::host::testing;
 
 namespace
 {
-    /** Points HOME (and the music folder with it) at a folder of the test's own for a scope. */
-    class ScopedHome
-    {
-    public:
-        explicit ScopedHome (const juce::File& home)
-        {
-            if (const auto* value = std::getenv ("HOME"))
-                previous = value;
-            ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~ScopedHome() { ::setenv ("HOME", previous.toRawUTF8(), 1); }
-
-    private:
-        juce::String previous;
-    };
-
 #if THARNLY_HOST_X11
-    /** The deepest mapped window under a point of a window, and the point in its coordinates. */
-    ::Window windowAt (Display* display, ::Window window, juce::Point<int>& position)
-    {
-        for (;;)
-        {
-            int x = 0, y = 0;
-            ::Window child = 0;
-            if (XTranslateCoordinates (display, window, window, position.x, position.y, &x, &y, &child) == 0 || child == 0)
-                return window;
-            ::Window unused = 0;
-            XTranslateCoordinates (display, window, child, position.x, position.y, &x, &y, &unused);
-            window = child;
-            position = { x, y };
-        }
-    }
-
-    /**
-        A click of the first button at a point of a top-level window, sent straight to the window under it
-        (the plug-in's own, inside the host's). Other tests' windows on the same X server cannot take it.
-        False until a window of the plug-in lies under the point.
-    */
-    bool clickInWindow (::Window topLevel, juce::Point<int> position)
-    {
-        auto* display = XOpenDisplay (nullptr);
-        if (display == nullptr)
-            return false;
-
-        auto target = windowAt (display, topLevel, position);
-        const auto reached = target != topLevel;
-        if (reached)
-        {
-            const auto root = DefaultRootWindow (display);
-            int rootX = 0, rootY = 0;
-            ::Window unused = 0;
-            XTranslateCoordinates (display, target, root, position.x, position.y, &rootX, &rootY, &unused);
-
-            XEvent event {};
-            auto& button = event.xbutton;
-            button.type = ButtonPress;
-            button.display = display;
-            button.window = target;
-            button.root = root;
-            button.time = CurrentTime;
-            button.x = position.x;
-            button.y = position.y;
-            button.x_root = rootX;
-            button.y_root = rootY;
-            button.button = Button1;
-            button.same_screen = True;
-            XSendEvent (display, target, True, ButtonPressMask, &event);
-            XFlush (display);
-            pumpMessages (100);
-
-            button.type = ButtonRelease;
-            button.state = Button1Mask;
-            XSendEvent (display, target, True, ButtonReleaseMask, &event);
-            XFlush (display);
-        }
-        XCloseDisplay (display);
-        return reached;
-    }
-
     /** Whether the drawer's recording lamp shows lit at a point of the window (0xe03020). */
     bool lampLit (::Window topLevel, juce::Point<int> position)
     {

@@ -50,11 +50,13 @@ namespace
         return names;
     }
 
-    juce::MemoryBlock bytesOf (const juce::File& file)
+    /** A file's bytes (none for a missing file or a folder), as a string so that two empty ones compare
+        equal without juce::MemoryBlock comparing two null pointers. */
+    std::string bytesOf (const juce::File& file)
     {
         juce::MemoryBlock bytes;
         file.loadFileAsData (bytes);
-        return bytes;
+        return bytes.isEmpty() ? std::string() : std::string (static_cast<const char*> (bytes.getData()), bytes.getSize());
     }
 
     juce::Point<float> centreOf (juce::Component& child, juce::Component& window)

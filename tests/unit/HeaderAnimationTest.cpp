@@ -260,7 +260,8 @@ TEST_F (HeaderAnimationInEditor, TheMenuSwitchStopsItAndSurvivesAStateSaveAndLoa
     OpenedEditor<> reopened (restored.createEditorIfNeeded());
     auto& restoredEditor = dynamic_cast<OrvexEditor&> (*reopened);
     EXPECT_FALSE (EditorTestAccess (restoredEditor).headerAnimation().isAnimationEnabled());
-    juce::PopupMenu::MenuItemIterator items (restoredEditor.makeHeaderMenu());
+    const auto menu = restoredEditor.makeHeaderMenu(); // the iterator only refers to the menu
+    juce::PopupMenu::MenuItemIterator items (menu);
     ASSERT_TRUE (items.next());
     EXPECT_FALSE (items.getItem().isTicked);
 

@@ -324,7 +324,8 @@ TEST_F (MainPanel, HeaderMenuSwitchesTheAnimationAndStoresIt)
     editor->headerMenuChosen (OrvexEditor::headerMenuAnimationItem);
     EXPECT_FALSE ((bool) processor.apvts.state.getProperty ("headerAnim", true));
 
-    juce::PopupMenu::MenuItemIterator again (editor->makeHeaderMenu());
+    const auto menuAgain = editor->makeHeaderMenu(); // the iterator only refers to the menu
+    juce::PopupMenu::MenuItemIterator again (menuAgain);
     ASSERT_TRUE (again.next());
     EXPECT_FALSE (again.getItem().isTicked);
 }

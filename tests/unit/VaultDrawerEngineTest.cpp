@@ -114,7 +114,7 @@ namespace tharnly::testing
 
     TEST_F (VaultEngineForTheDrawer, DraggedUrisNameAwkwardFilesExactly)
     {
-        const char* const names[] = { "take 100%.wav", "take#2.wav", "a+b=c&d.wav", "\xc3\x9cn\xc3\xafc\xc3\xb6" "d\xc3\xa9 \xe2\x9c\x93.wav",
+        const char* const names[] = { "take 100%.wav", "take#2.wav", "a+b=c&d.wav", "\xc3\x9cn\xc3\xaf" "c\xc3\xb6" "d\xc3\xa9 \xe2\x9c\x93.wav",
                                       "semi;colon's \"quoted\".wav", "line\nbreak.wav", "%41%2F.wav" };
         for (const auto* name : names)
         {

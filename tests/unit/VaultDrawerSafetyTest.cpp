@@ -166,6 +166,7 @@ namespace tharnly::testing
         {
             access().selectRow (row);
             ASSERT_GT (access().loadedLength(), 0) << row;
+            EXPECT_FALSE (access().nameEditor().getText().containsAnyOf ("\r\n\x01\x7f")) << row; // a one-line field shows one line
             drawer->paintEntireComponent (g, true);
             for (int shown = 0; shown < processor->getNumCaptures(); ++shown)
                 drawer->paintListBoxItem (shown, g, 278, 20, shown == row);
@@ -177,7 +178,8 @@ namespace tharnly::testing
             ASSERT_TRUE (exported.existsAsFile()) << row;
             EXPECT_EQ (exported.getParentDirectory(), getCapturesFolder());
             EXPECT_FALSE (exported.getFileName().startsWithChar ('.')) << exported.getFileName();
-            for (auto p = exported.getFileName().getCharPointer(); ! p.isEmpty(); ++p)
+            const auto exportedName = exported.getFileName(); // the pointer walks this string: it must outlive the loop
+            for (auto p = exportedName.getCharPointer(); ! p.isEmpty(); ++p)
                 ASSERT_GE ((int) *p, 0x20) << row;
         }
     }

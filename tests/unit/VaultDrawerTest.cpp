@@ -174,7 +174,7 @@ namespace tharnly::testing
             { "VellVault_Trim", "VellVault_Trim(2).wav" }, // the field now shows the export's own name
             { "  my  bounce ", "my  bounce.wav" },
             { "///", "VellVault_Trim(3).wav" },              // legalises to nothing
-            { "..\x01hidden\nname", "hiddenname.wav" },       // no hidden file, no control characters
+            { "..\x01hidden\tname", "hiddenname.wav" },       // no hidden file, no control characters
         };
         for (const auto& c : cases)
         {

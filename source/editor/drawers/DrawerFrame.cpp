@@ -29,8 +29,7 @@ namespace tharnly
         // The drawer takes the clicks that land on it outside its controls: nothing beneath it can be reached.
         setInterceptsMouseClicks (true, true);
 
-        if (style.imageData != nullptr && style.imageSize > 0)
-            panelImage = juce::ImageCache::getFromMemory (style.imageData, style.imageSize);
+        panelImage = pictures->get (style.imageData, style.imageSize);
     }
 
     juce::Point<int> DrawerFrame::panelOrigin() const noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/drawers/PanelPictures.h"
 #include "editor/look/DeviceImageCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -109,7 +110,9 @@ namespace tharnly
         /** Gives every control its place on the panel. */
         void placeControls (const std::vector<DrawerControl>&);
 
-        /** The decoded panel picture, shared by every instance through the image cache; null when it does not decode. */
+        /** The drawers' decoded pictures, shared while any drawer lives. */
+        juce::SharedResourcePointer<PanelPictures> pictures;
+        /** The decoded panel picture, shared by every instance; null when it does not decode. */
         juce::Image panelImage;
 
     private:

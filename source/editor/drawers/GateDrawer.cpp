@@ -109,8 +109,7 @@ namespace tharnly
         , apvts (owner.apvts)
         , knobLaf (panelImage)
     {
-        if (artwork.materialData != nullptr && artwork.materialSize > 0)
-            textureImage = juce::ImageCache::getFromMemory (artwork.materialData, artwork.materialSize);
+        textureImage = pictures->get (artwork.materialData, artwork.materialSize);
 
         setUpGate();
         startTimer (timerMs);

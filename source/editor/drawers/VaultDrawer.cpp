@@ -330,7 +330,7 @@ namespace tharnly
 
         const auto entry = processor.getCapture (row);
         selectedFile = entry.file;
-        nameEditor.setText (entry.name, juce::dontSendNotification);
+        nameEditor.setText (nameForField (entry.name), juce::dontSendNotification);
         nameEditor.setCaretPosition (0); // the start of a long name shows
 
         // Through the vault's own reader, which checks a file from the folder before reading it.

@@ -141,6 +141,10 @@ namespace tharnly
         CaptureEntry loadedEdits() const;
         bool hasLoadedCapture() const noexcept { return loadedLength > 0; }
 
+        /** A capture's name as a one-line text field shows it: a file name may hold line breaks and other
+            control characters, which such a field cannot show; each becomes a space. */
+        static juce::String nameForField (const juce::String& name);
+
         int rowOf (const juce::File& file) const;
         int selectedRow() const;
         /** The list after its rows changed: the selection follows the selected file, without loading. */

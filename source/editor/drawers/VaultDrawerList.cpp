@@ -97,6 +97,17 @@ namespace tharnly
     }
 
     //==============================================================================
+    juce::String VaultDrawer::nameForField (const juce::String& name)
+    {
+        juce::String shown;
+        for (auto p = name.getCharPointer(); ! p.isEmpty(); ++p)
+        {
+            const auto c = *p;
+            shown += (c < 0x20 || c == 0x7f) ? (juce::juce_wchar) ' ' : c;
+        }
+        return shown;
+    }
+
     int VaultDrawer::rowOf (const juce::File& file) const
     {
         return processor.indexOfCapture (file);
@@ -175,7 +186,7 @@ namespace tharnly
         if (before.file == selectedFile)
         {
             selectedFile = after.file;
-            nameEditor.setText (after.name, juce::dontSendNotification);
+            nameEditor.setText (nameForField (after.name), juce::dontSendNotification);
         }
         refreshList();
 
@@ -196,11 +207,12 @@ namespace tharnly
 
         const auto area = captureList.getRowPosition (row, true) + captureList.getPosition();
         renameEditor.setBounds (area.getX() + 1, area.getY() + 1, juce::jmax (0, area.getWidth() - 2), juce::jmax (0, area.getHeight() - 2));
-        renameEditor.setText (entry.name, juce::dontSendNotification);
+        renameEditor.setText (nameForField (entry.name), juce::dontSendNotification);
         renameEditor.setVisible (true);
         renameEditor.toFront (false);
         renameEditor.selectAll();
-        renameEditor.grabKeyboardFocus();
+        if (renameEditor.isShowing()) // only a field on the screen can take the keyboard
+            renameEditor.grabKeyboardFocus();
     }
 
     void VaultDrawer::commitRename()
