@@ -16,12 +16,16 @@ case "$kind" in
         export ASAN_OPTIONS="detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:abort_on_error=0:halt_on_error=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
         export LSAN_OPTIONS="suppressions=$top/scripts/sanitizers/lsan.supp:print_suppressions=0"
+        # Seconds a hosted test may run (the ordinary build allows 600).
+        hosted_timeout=1800
         ;;
     tsan)
         flags="-fsanitize=thread -fno-omit-frame-pointer"
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/sanitizers/tsan.supp"
         # The editor's stress test runs for half a minute here (a few seconds in the ordinary test run).
         export THARNLY_EDITOR_STRESS_SECONDS="${THARNLY_EDITOR_STRESS_SECONDS:-30}"
+        # Opening the real editor a hundred times through the test host takes about fifteen minutes here.
+        hosted_timeout=3600
         ;;
     *)
         echo "usage: $0 {asan|tsan} [ctest arguments...]" >&2
@@ -37,7 +41,7 @@ bash "$top/scripts/packages.sh"
 configure_and_build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" -DCMAKE_MODULE_LINKER_FLAGS="$flags" \
-    -DTHARNLY_LOG_ASSERTIONS=ON
+    -DTHARNLY_LOG_ASSERTIONS=ON -DTHARNLY_HOSTED_TEST_TIMEOUT="$hosted_timeout"
 
 start_test_sandbox
 
