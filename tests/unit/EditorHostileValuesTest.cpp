@@ -160,7 +160,9 @@ TEST_F (EditorHostileValues, ReachEveryPainterWithoutMovingTheLayoutOrStickingAM
             EXPECT_TRUE (reading.levelDb >= -120.0f && reading.levelDb <= 120.0f) << reading.levelDb;
             EXPECT_TRUE (reading.thresholdDb >= -120.0f && reading.thresholdDb <= 120.0f) << reading.thresholdDb;
             if (reading.levelDb >= -15.0f) // the top of the meter's window
+            {
                 EXPECT_EQ (reading.litSegments(), 28) << reading.levelDb;
+            }
             EXPECT_TRUE (reading.gain >= 0.0f && reading.gain <= 1.0f) << reading.gain;
             EXPECT_TRUE (reading.litSegments() >= 0 && reading.litSegments() <= 28) << reading.litSegments();
             EXPECT_TRUE (gate.heldReductionDb() >= 0.0f && gate.heldReductionDb() <= 60.0f) << gate.heldReductionDb();

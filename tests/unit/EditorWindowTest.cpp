@@ -104,11 +104,11 @@ TEST_F (EditorWindow, UiStateSurvivesAStateSaveAndLoad)
     window.setSize (1350, 1356);
     closeEditor();
 
-    juce::MemoryBlock saved;
-    processor.getStateInformation (saved);
+    juce::MemoryBlock savedState;
+    processor.getStateInformation (savedState);
 
     OrvexProcessor restored;
-    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    restored.setStateInformation (savedState.getData(), (int) savedState.getSize());
     OpenedEditor<> reopened (restored.createEditorIfNeeded());
     auto& restoredEditor = dynamic_cast<OrvexEditor&> (*reopened);
     EXPECT_TRUE (restoredEditor.isVaultOpen());
@@ -192,8 +192,8 @@ TEST_F (EditorWindow, HostileUiStateOpensSaneAndIsSavedBackSane)
         EXPECT_TRUE (scale.isVoid() || ((double) scale >= 0.4 && (double) scale <= 2.5)) << scale.toString();
         for (const auto* key : { "vaultOpenUI", "headerAnim", "vaultProcessLoop" })
         {
-            const auto saved = reloaded.apvts.state.getProperty (key).toString();
-            EXPECT_TRUE (saved.isEmpty() || saved == "0" || saved == "1") << key << " saved as " << saved;
+            const auto savedSwitch = reloaded.apvts.state.getProperty (key).toString();
+            EXPECT_TRUE (savedSwitch.isEmpty() || savedSwitch == "0" || savedSwitch == "1") << key << " saved as " << savedSwitch;
         }
         EXPECT_EQ (reloaded.apvts.state.getProperty ("vaultOpenUI").toString(), c.stored.isVoid() ? "" : (c.vaultOpen ? "1" : "0"));
     }

@@ -304,16 +304,29 @@ TEST_F (HeaderAnimationInEditor, RunsInARealWindowOnlyWhileItShows)
         window.setVisible (true);
         EXPECT_TRUE (pumpUntil ([&] { return animation().isRunning() && animation().getSweepPhase() > sweep; }));
 
-        // The recording over: it stops, and the band is no longer repainted. A running animation would paint
-        // about a dozen times in 400 ms; the stop's own repaint and a late expose of a loaded X server may
-        // still arrive.
+        // The recording over: it stops, and once the stop's own repaint and any late exposes of a loaded X
+        // server have arrived (a quiet spell no running animation leaves), the band is no longer repainted.
+        // A running animation would paint about a dozen times in 400 ms.
         processor.stopCapture();
         EXPECT_TRUE (pumpUntil ([&] { return ! animation().isRunning(); }));
         sweep = animation().getSweepPhase();
+        constexpr juce::uint32 quietSpellMs = 250;
+        auto paintsSeen = counter.paints;
+        auto lastPaintAt = juce::Time::getMillisecondCounter();
+        EXPECT_TRUE (pumpUntil ([&]
+                                {
+                                    const auto now = juce::Time::getMillisecondCounter();
+                                    if (counter.paints != paintsSeen)
+                                    {
+                                        paintsSeen = counter.paints;
+                                        lastPaintAt = now;
+                                    }
+                                    return now - lastPaintAt >= quietSpellMs;
+                                }));
         const auto paints = counter.paints;
         pumpMessages (400);
         EXPECT_EQ (animation().getSweepPhase(), sweep);
-        EXPECT_LE (counter.paints, paints + 3);
+        EXPECT_LE (counter.paints, paints + 1);
 
         window.clearContentComponent();
     }
