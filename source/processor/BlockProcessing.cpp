@@ -165,16 +165,10 @@ namespace tharnly
         updateTransportFade (isNonRealtime() || previewIsPlaying || capturing.load() || isPlaying, numSamples);
         readParameters (numChannels, beatsPerMinute, hostHasTempo);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            advanceSampleValues (i, numSamples, numChannels);
-
-            for (int channel = 0; channel < numChannels; ++channel)
-                runChannelChain (channel, i, buffer.getWritePointer (channel));
-
-            if (++dryWriteIndex >= dryDelay.getNumSamples())
-                dryWriteIndex = 0;
-        }
+        if (numChannels == 2)
+            processFrames<2> (buffer, numSamples);
+        else
+            processFrames<1> (buffer, numSamples);
 
         gateMeterLevel.store (gate.getMeterLevelDb(), std::memory_order_relaxed);
         gateMeterThreshold.store (gate.getMeterThresholdDb(), std::memory_order_relaxed);
@@ -507,79 +501,116 @@ namespace tharnly
         }
     }
 
-    void OrvexProcessor::runChannelChain (int channel, int sampleIndex, float* samples)
+    template <int lanes>
+    void OrvexProcessor::processFrames (juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (lanes - 1);
+        for (int i = 0; i < numSamples; ++i)
+        {
+            advanceSampleValues (i, numSamples, lanes);
+
+            LanePair x { left[i], right[i] };
+            runChain<lanes> (i, x);
+            left[i] = x[0];
+            if constexpr (lanes == 2)
+                right[i] = x[1];
+
+            if (++dryWriteIndex >= dryDelay.getNumSamples())
+                dryWriteIndex = 0;
+        }
+    }
+
+    template <int lanes>
+    void OrvexProcessor::runChain (int sampleIndex, LanePair& x)
     {
         const auto& v = sampleValues;
         auto& faults = faultGuard.faultCounter;
-        const auto c = (size_t) channel;
         const auto modelFilterAt = [this] (int position) { return block.filterEnabled && block.filterPosition == position; };
+        const auto guard = [&faults] (float sample) { return guardSample (sample, faults); };
 
-        rateReducers[c].setPeriod (v.holdPeriod);
-
-        auto x = guardSample (samples[sampleIndex], faults);
+        forEachLane<lanes> (x, [&] (int, float sample) { return guard (sample); });
         const auto inputTap = x;
 
         if (modelFilterAt (0))
-            x = guardSample (modelFilter.processSample (channel, x), faults);
+            forEachLane<lanes> (x, [&] (int c, float sample) { return guard (modelFilter.processSample (c, sample)); });
 
-        x = guardSample (driveAndCrunch (x, v.driveGain, v.crunchShape), faults);
-        x = guardSample (speedReader.processSample (channel, x, v.speedRatio), faults);
-        x = guardSample (pitchShifter.processSample (channel, x, v.pitchRatio), faults);
-        x = guardSample (qualityShaper.processSample (channel, x), faults);
-        x = guardSample (jitterDelay.processSample (channel, x), faults);
-        x = guardSample (rateReducers[c].process (x), faults);
-        x = guardSample (bitQuantisers[c].process (x), faults);
-        x = guardSample (aliasFilters[c].process (x), faults);
+        forEachLane<lanes> (x, [&] (int, float sample) { return guard (driveAndCrunch (sample, v.driveGain, v.crunchShape)); });
+        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (speedReader.processSample (c, sample, v.speedRatio)); });
+        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (pitchShifter.processSample (c, sample, v.pitchRatio)); });
+        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (qualityShaper.processSample (c, sample)); });
+        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (jitterDelay.processSample (c, sample)); });
+        forEachLane<lanes> (x, [&] (int c, float sample)
+                            {
+                                rateReducers[(size_t) c].setPeriod (v.holdPeriod);
+                                return guard (rateReducers[(size_t) c].process (sample));
+                            });
+        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (bitQuantisers[(size_t) c].process (sample)); });
+        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (aliasFilters[(size_t) c].process (sample)); });
         const auto postSamplerTap = x;
 
-        const auto fadedNoise = noiseBed.processSample (channel, v.noiseLevel) * v.noiseFade;
-        // The noise sidechain: the bed rides this channel's gate gain of the previous sample.
-        x += fadedNoise * (1.0f + v.sidechainNoise * (gate.getGain (channel) - 1.0f));
+        LanePair fadedNoise {};
+        forEachLane<lanes> (x, [&] (int c, float sample)
+                            {
+                                fadedNoise[(size_t) c] = noiseBed.processSample (c, v.noiseLevel) * v.noiseFade;
+                                // The noise sidechain: the bed rides this lane's gate gain of the previous sample.
+                                return sample + fadedNoise[(size_t) c] * (1.0f + v.sidechainNoise * (gate.getGain (c) - 1.0f));
+                            });
 
-        x = guardSample (cutFilters[c].processSample (x), faults);
-        x = dcBlockers[c].processSample (x);
-        x = guardSample (machineDrift.processSample (channel, x), faults);
-        x = juce::jlimit (-driftStageCeiling, driftStageCeiling, x);
+        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (cutFilters[(size_t) c].processSample (sample)); });
+        forEachLane<lanes> (x, [&] (int c, float sample) { return dcBlockers[(size_t) c].processSample (sample); });
+        forEachLane<lanes> (x, [&] (int c, float sample)
+                            { return juce::jlimit (-driftStageCeiling, driftStageCeiling, guard (machineDrift.processSample (c, sample))); });
 
         if (block.filterEnabled)
         {
             if (modelFilterAt (1) || modelFilterAt (2))
             {
-                x = guardSample (modelFilter.processSample (channel, x), faults);
+                forEachLane<lanes> (x, [&] (int c, float sample) { return guard (modelFilter.processSample (c, sample)); });
             }
             else if (modelFilterAt (4))
             {
-                const auto filtered = guardSample (modelFilter.processSample (channel, x), faults);
-                x += block.parallelFilterMix * (filtered - x);
+                forEachLane<lanes> (x, [&] (int c, float sample)
+                                    {
+                                        const auto filtered = guard (modelFilter.processSample (c, sample));
+                                        return sample + block.parallelFilterMix * (filtered - sample);
+                                    });
             }
         }
 
-        x = guardSample (toneModel.processSample (channel, x), faults);
+        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (toneModel.processSample (c, sample)); });
         if (modelFilterAt (3))
-            x = guardSample (modelFilter.processSample (channel, x), faults);
+            forEachLane<lanes> (x, [&] (int c, float sample) { return guard (modelFilter.processSample (c, sample)); });
         const auto postToneTap = x;
 
-        const auto dry = readDryPath (channel, dryBuffer.getSample (channel, sampleIndex));
+        LanePair dry {};
+        for (size_t c = 0; c < (size_t) lanes; ++c)
+            dry[c] = readDryPath ((int) c, dryBuffer.getSample ((int) c, sampleIndex));
 
-        x = gate.processSample (channel, x, selectDetector (inputTap, postSamplerTap, postToneTap, fadedNoise), v.sidechainAny, block.listen);
+        forEachLane<lanes> (x, [&] (int c, float sample)
+                            {
+                                const auto k = (size_t) c;
+                                const auto detector = selectDetector (inputTap[k], postSamplerTap[k], postToneTap[k], fadedNoise[k]);
+                                return gate.processSample (c, sample, detector, v.sidechainAny, block.listen);
+                            });
         if (gate.echo.isRunning())
-            x = gate.echo.processSample (channel, x, gate.getOpenness (channel));
+            forEachLane<lanes> (x, [&] (int c, float sample) { return gate.echo.processSample (c, sample, gate.getOpenness (c)); });
 
         // Almost fully wet or fully blended: the stage is left out rather than computed at unity.
         constexpr float fullyIn = 0.99999f;
         if (! block.listen && v.gateBlend < fullyIn)
-            x = postToneTap + v.gateBlend * (x - postToneTap);
+            forEachLane<lanes> (x, [&] (int c, float sample)
+                                { return postToneTap[(size_t) c] + v.gateBlend * (sample - postToneTap[(size_t) c]); });
 
         if (block.delta)
-            x -= dry;
+            forEachLane<lanes> (x, [&] (int c, float sample) { return sample - dry[(size_t) c]; });
         else if (v.mix < fullyIn)
-            x = dry + v.mix * (x - dry);
+            forEachLane<lanes> (x, [&] (int c, float sample) { return dry[(size_t) c] + v.mix * (sample - dry[(size_t) c]); });
 
         if (gainMatch.isActive())
-            x = gainMatch.processSample (x);
+            forEachLane<lanes> (x, [&] (int, float sample) { return gainMatch.processSample (sample); });
 
-        x = guardSample (x * v.outputGain, faults);
-        samples[sampleIndex] = x;
+        forEachLane<lanes> (x, [&] (int, float sample) { return guard (sample * v.outputGain); });
     }
 
     float OrvexProcessor::selectDetector (float inputTap, float postSamplerTap, float postToneTap, float fadedNoise) const noexcept

@@ -13,6 +13,7 @@
 #include "processor/dsp/GainMatch.h"
 #include "processor/dsp/GateProcessor.h"
 #include "processor/dsp/JitterDelay.h"
+#include "processor/dsp/LanePair.h"
 #include "processor/dsp/MachineDrift.h"
 #include "processor/dsp/ModelFilter.h"
 #include "processor/dsp/NoiseBed.h"
@@ -219,7 +220,12 @@ namespace tharnly
         float selectDetector (float inputTap, float postSamplerTap, float postToneTap, float fadedNoise) const noexcept;
         void updateTransportFade (bool fadeWanted, int numSamples);
         void advanceSampleValues (int sampleIndex, int numSamples, int numChannels);
-        void runChannelChain (int channel, int sampleIndex, float* samples);
+        /** The chain over a block, sample by sample, for a mono (1) or stereo (2) block. */
+        template <int lanes>
+        void processFrames (juce::AudioBuffer<float>& buffer, int numSamples);
+        /** One sample of every lane through the chain. */
+        template <int lanes>
+        void runChain (int sampleIndex, LanePair& x);
         void updateConverterControls (float reducedRate, int bitDepthSteps);
         float readDryPath (int channel, float drySample);
         void writeBypassHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
