@@ -54,12 +54,9 @@ namespace tharnly
     {
         for (auto& reducer : rateReducers)
             reducer.reset();
-        for (auto& filter : cutFilters)
-            filter.reset();
-        for (auto& blocker : dcBlockers)
-            blocker.reset();
-        for (auto& filter : aliasFilters)
-            filter.reset();
+        cutFilters.reset();
+        dcBlocker.reset();
+        aliasFilter.reset();
 
         speedReader.reset();
         pitchShifter.reset();
@@ -418,7 +415,7 @@ namespace tharnly
         echo.updateBlock();
     }
 
-    void OrvexProcessor::advanceSampleValues (int sampleIndex, int numSamples, int numChannels)
+    void OrvexProcessor::advanceSampleValues (int sampleIndex, int numSamples)
     {
         auto& v = sampleValues;
 
@@ -466,8 +463,7 @@ namespace tharnly
             if (const auto wobble = machineDrift.getToneWobble(); wobble != 0.0f)
                 wanderingLowPass = juce::jlimit (lowestToneCutoff, highestToneCutoff, wanderingLowPass * std::exp2 (driftToneOctaves * wobble));
 
-            for (int channel = 0; channel < numChannels; ++channel)
-                cutFilters[(size_t) channel].setCutoffs (wanderingLowPass, highPass);
+            cutFilters.setCutoffs (wanderingLowPass, highPass);
 
             updateConverterControls (v.reducedRate, juce::jmin (controlInterval, numSamples - sampleIndex));
         }
@@ -488,8 +484,7 @@ namespace tharnly
         if (cutoff != aliasCutoff)
         {
             aliasCutoff = cutoff;
-            for (auto& filter : aliasFilters)
-                filter.setCutoff (cutoff);
+            aliasFilter.setCutoff (cutoff);
         }
 
         const auto bits = quantiserBitsFor (bitDepthSmoother.skip (bitDepthSteps));
@@ -508,13 +503,12 @@ namespace tharnly
         auto* right = buffer.getWritePointer (lanes - 1);
         for (int i = 0; i < numSamples; ++i)
         {
-            advanceSampleValues (i, numSamples, lanes);
+            advanceSampleValues (i, numSamples);
 
-            LanePair x { left[i], right[i] };
-            runChain<lanes> (i, x);
-            left[i] = x[0];
+            const auto y = runChain<lanes> (i, LanePair { left[i], right[i] });
+            left[i] = y[0];
             if constexpr (lanes == 2)
-                right[i] = x[1];
+                right[i] = y[1];
 
             if (++dryWriteIndex >= dryDelay.getNumSamples())
                 dryWriteIndex = 0;
@@ -522,98 +516,94 @@ namespace tharnly
     }
 
     template <int lanes>
-    void OrvexProcessor::runChain (int sampleIndex, LanePair& x)
+    LanePair OrvexProcessor::runChain (int sampleIndex, LanePair x)
     {
         const auto& v = sampleValues;
         auto& faults = faultGuard.faultCounter;
         const auto modelFilterAt = [this] (int position) { return block.filterEnabled && block.filterPosition == position; };
-        const auto guard = [&faults] (float sample) { return guardSample (sample, faults); };
+        const auto guard = [&faults] (LanePair pair) { return guardLanes<lanes> (pair, faults); };
+        // Runs a stage's scalar step over the lanes, then the guard.
+        const auto guarded = [&guard] (LanePair pair, auto&& step) { return guard (forEachLane<lanes> (pair, step)); };
 
-        forEachLane<lanes> (x, [&] (int, float sample) { return guard (sample); });
+        x = guard (x);
         const auto inputTap = x;
 
         if (modelFilterAt (0))
-            forEachLane<lanes> (x, [&] (int c, float sample) { return guard (modelFilter.processSample (c, sample)); });
+            x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
 
-        forEachLane<lanes> (x, [&] (int, float sample) { return guard (driveAndCrunch (sample, v.driveGain, v.crunchShape)); });
-        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (speedReader.processSample (c, sample, v.speedRatio)); });
-        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (pitchShifter.processSample (c, sample, v.pitchRatio)); });
-        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (qualityShaper.processSample (c, sample)); });
-        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (jitterDelay.processSample (c, sample)); });
-        forEachLane<lanes> (x, [&] (int c, float sample)
-                            {
-                                rateReducers[(size_t) c].setPeriod (v.holdPeriod);
-                                return guard (rateReducers[(size_t) c].process (sample));
-                            });
-        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (bitQuantisers[(size_t) c].process (sample)); });
-        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (aliasFilters[(size_t) c].process (sample)); });
+        x = guarded (x, [&] (int, float sample) { return driveAndCrunch (sample, v.driveGain, v.crunchShape); });
+        x = guarded (x, [&] (int c, float sample) { return speedReader.processSample (c, sample, v.speedRatio); });
+        x = guarded (x, [&] (int c, float sample) { return pitchShifter.processSample (c, sample, v.pitchRatio); });
+        x = guard (qualityShaper.processLanes<lanes> (x));
+        x = guarded (x, [&] (int c, float sample) { return jitterDelay.processSample (c, sample); });
+        x = guarded (x, [&] (int c, float sample)
+                     {
+                         rateReducers[(size_t) c].setPeriod (v.holdPeriod);
+                         return rateReducers[(size_t) c].process (sample);
+                     });
+        x = guarded (x, [&] (int c, float sample) { return bitQuantisers[(size_t) c].process (sample); });
+        x = guard (aliasFilter.processLanes<lanes> (x));
         const auto postSamplerTap = x;
 
-        LanePair fadedNoise {};
-        forEachLane<lanes> (x, [&] (int c, float sample)
-                            {
-                                fadedNoise[(size_t) c] = noiseBed.processSample (c, v.noiseLevel) * v.noiseFade;
-                                // The noise sidechain: the bed rides this lane's gate gain of the previous sample.
-                                return sample + fadedNoise[(size_t) c] * (1.0f + v.sidechainNoise * (gate.getGain (c) - 1.0f));
-                            });
+        LanePair noise {};
+        noise = forEachLane<lanes> (noise, [&] (int c, float) { return noiseBed.processSample (c, v.noiseLevel); });
+        const auto fadedNoise = noise * v.noiseFade;
+        // The noise sidechain: the bed rides each lane's gate gain of the previous sample.
+        x += fadedNoise * (1.0f + v.sidechainNoise * (gate.getGains() - 1.0f));
 
-        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (cutFilters[(size_t) c].processSample (sample)); });
-        forEachLane<lanes> (x, [&] (int c, float sample) { return dcBlockers[(size_t) c].processSample (sample); });
-        forEachLane<lanes> (x, [&] (int c, float sample)
-                            { return juce::jlimit (-driftStageCeiling, driftStageCeiling, guard (machineDrift.processSample (c, sample))); });
+        x = dcBlocker.processLanes<lanes> (guard (cutFilters.processLanes<lanes> (x)));
+        x = limitLanes (-driftStageCeiling, driftStageCeiling,
+                        guarded (x, [&] (int c, float sample) { return machineDrift.processSample (c, sample); }));
 
         if (block.filterEnabled)
         {
             if (modelFilterAt (1) || modelFilterAt (2))
             {
-                forEachLane<lanes> (x, [&] (int c, float sample) { return guard (modelFilter.processSample (c, sample)); });
+                x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
             }
             else if (modelFilterAt (4))
             {
-                forEachLane<lanes> (x, [&] (int c, float sample)
-                                    {
-                                        const auto filtered = guard (modelFilter.processSample (c, sample));
-                                        return sample + block.parallelFilterMix * (filtered - sample);
-                                    });
+                const auto filtered = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
+                x += block.parallelFilterMix * (filtered - x);
             }
         }
 
-        forEachLane<lanes> (x, [&] (int c, float sample) { return guard (toneModel.processSample (c, sample)); });
+        x = guarded (x, [&] (int c, float sample) { return toneModel.processSample (c, sample); });
         if (modelFilterAt (3))
-            forEachLane<lanes> (x, [&] (int c, float sample) { return guard (modelFilter.processSample (c, sample)); });
+            x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
         const auto postToneTap = x;
 
         LanePair dry {};
-        for (size_t c = 0; c < (size_t) lanes; ++c)
-            dry[c] = readDryPath ((int) c, dryBuffer.getSample ((int) c, sampleIndex));
+        dry = forEachLane<lanes> (dry, [&] (int c, float) { return readDryPath (c, dryBuffer.getSample (c, sampleIndex)); });
 
-        forEachLane<lanes> (x, [&] (int c, float sample)
-                            {
-                                const auto k = (size_t) c;
-                                const auto detector = selectDetector (inputTap[k], postSamplerTap[k], postToneTap[k], fadedNoise[k]);
-                                return gate.processSample (c, sample, detector, v.sidechainAny, block.listen);
-                            });
+        const auto detector = selectDetector (inputTap, postSamplerTap, postToneTap, fadedNoise);
+        x = forEachLane<lanes> (x, [&] (int c, float sample)
+                                { return gate.processSample (c, sample, detector[c], v.sidechainAny, block.listen); });
         if (gate.echo.isRunning())
-            forEachLane<lanes> (x, [&] (int c, float sample) { return gate.echo.processSample (c, sample, gate.getOpenness (c)); });
+        {
+            if constexpr (lanes == 2)
+                x = gate.echo.processPair (x, gate.getOpennesses());
+            else
+                x[0] = gate.echo.processSample (0, x[0], gate.getOpenness (0));
+        }
 
         // Almost fully wet or fully blended: the stage is left out rather than computed at unity.
         constexpr float fullyIn = 0.99999f;
         if (! block.listen && v.gateBlend < fullyIn)
-            forEachLane<lanes> (x, [&] (int c, float sample)
-                                { return postToneTap[(size_t) c] + v.gateBlend * (sample - postToneTap[(size_t) c]); });
+            x = postToneTap + v.gateBlend * (x - postToneTap);
 
         if (block.delta)
-            forEachLane<lanes> (x, [&] (int c, float sample) { return sample - dry[(size_t) c]; });
+            x -= dry;
         else if (v.mix < fullyIn)
-            forEachLane<lanes> (x, [&] (int c, float sample) { return dry[(size_t) c] + v.mix * (sample - dry[(size_t) c]); });
+            x = dry + v.mix * (x - dry);
 
         if (gainMatch.isActive())
-            forEachLane<lanes> (x, [&] (int, float sample) { return gainMatch.processSample (sample); });
+            x = forEachLane<lanes> (x, [&] (int, float sample) { return gainMatch.processSample (sample); });
 
-        forEachLane<lanes> (x, [&] (int, float sample) { return guard (sample * v.outputGain); });
+        return guard (x * v.outputGain);
     }
 
-    float OrvexProcessor::selectDetector (float inputTap, float postSamplerTap, float postToneTap, float fadedNoise) const noexcept
+    LanePair OrvexProcessor::selectDetector (LanePair inputTap, LanePair postSamplerTap, LanePair postToneTap, LanePair fadedNoise) const noexcept
     {
         switch (block.detectorSource)
         {

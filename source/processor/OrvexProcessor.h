@@ -184,11 +184,11 @@ namespace tharnly
         QualityShaper qualityShaper;
         std::array<BitQuantiser, 2> bitQuantisers;
         std::array<RateReducer, 2> rateReducers;
-        std::array<AliasFilter, 2> aliasFilters;
+        AliasFilter aliasFilter;
         float aliasCutoff = -1.0f;  // cutoff last given to the alias filters
         int quantiserBits = -1;     // bit depth last applied to the quantisers
-        std::array<CutFilterPair, 2> cutFilters;
-        std::array<DcBlocker, 2> dcBlockers;
+        CutFilterPair cutFilters;
+        DcBlocker dcBlocker;
         MachineDrift machineDrift;
         StereoWidener stereoWidener;
         JitterDelay jitterDelay;
@@ -217,15 +217,15 @@ namespace tharnly
         void readParameters (int numChannels, double beatsPerMinute, bool hostHasTempo);
         void readGateParameters();
         void readEchoParameters (int numChannels);
-        float selectDetector (float inputTap, float postSamplerTap, float postToneTap, float fadedNoise) const noexcept;
+        LanePair selectDetector (LanePair inputTap, LanePair postSamplerTap, LanePair postToneTap, LanePair fadedNoise) const noexcept;
         void updateTransportFade (bool fadeWanted, int numSamples);
-        void advanceSampleValues (int sampleIndex, int numSamples, int numChannels);
+        void advanceSampleValues (int sampleIndex, int numSamples);
         /** The chain over a block, sample by sample, for a mono (1) or stereo (2) block. */
         template <int lanes>
         void processFrames (juce::AudioBuffer<float>& buffer, int numSamples);
         /** One sample of every lane through the chain. */
         template <int lanes>
-        void runChain (int sampleIndex, LanePair& x);
+        LanePair runChain (int sampleIndex, LanePair x);
         void updateConverterControls (float reducedRate, int bitDepthSteps);
         float readDryPath (int channel, float drySample);
         void writeBypassHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
+
 #include <cmath>
+#include <type_traits>
 
 namespace tharnly
 {
@@ -91,8 +94,26 @@ namespace tharnly
         return a + (b - a) * tap.fraction;
     }
 
-    /** Four-point Catmull-Rom (third-order Hermite) curve through y0..y3, at the fraction f between y1 and y2. */
-    inline float catmullRom (float y0, float y1, float y2, float y3, float f) noexcept
+    /** The taps of two lanes' positions in rings of one length, both in the usual case of ringTap (at most one
+        length behind the writer): the same indexes and fractions, worked out for both lanes at once. False,
+        with nothing set, when either lane needs the general wrap; the caller then reads lane by lane. */
+    template <typename Positions>
+    bool ringTapLanes (Positions position, int length, LaneIndex& index, LanePair& fraction) noexcept
+    {
+        using Position = std::remove_cv_t<std::remove_reference_t<decltype (position[0])>>;
+        const auto size = (Position) length;
+        const auto inside = position < Position (0) ? position + size : position;
+        if (! bothLanes ((inside >= Position (0)) & (inside < size)))
+            return false;
+        index = __builtin_convertvector (inside, LaneIndex);
+        fraction = __builtin_convertvector (inside - __builtin_convertvector (index, Positions), LanePair);
+        return true;
+    }
+
+    /** Four-point Catmull-Rom (third-order Hermite) curve through y0..y3, at the fraction f between y1 and y2;
+        for a float or a pair of lanes. */
+    template <typename Value>
+    Value catmullRom (Value y0, Value y1, Value y2, Value y3, Value f) noexcept
     {
         const auto c1 = 0.5f * (y2 - y0);
         const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;

@@ -1,0 +1,188 @@
+// Each stage's paired path (both lanes of a frame at once) gives, lane by lane and bit for bit, what its
+// one-channel step gives for the left and then the right: the chain's renders rest on that.
+#include "processor/dsp/CutFilterPair.h"
+#include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/FastTanh.h"
+#include "processor/dsp/GateDelay.h"
+#include "processor/dsp/QualityShaper.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <string>
+
+using namespace tharnly;
+
+namespace
+{
+    constexpr double rate = 44100.0;
+
+    std::uint32_t bitsOf (float x)
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
+    }
+
+    /** A stereo programme that exercises every range: tones at different levels per side, bursts past full
+        scale, silent stretches, and a rare non-finite sample. */
+    LanePair programme (int n)
+    {
+        const auto t = (float) n;
+        const auto burst = (n % 3000) < 40 ? 2.5f : 0.0f;
+        const auto quiet = (n / 5000) % 4 == 3 ? 0.001f : 1.0f;
+        LanePair x { quiet * (0.6f * std::sin (0.031f * t) + burst), quiet * (0.35f * std::sin (0.0173f * t) - burst) };
+        if (n % 7919 == 7000)
+            x[n % 2] = std::numeric_limits<float>::quiet_NaN();
+        return x;
+    }
+
+    /** Runs two copies of a stage side by side: one through its one-channel step (left, then right), the
+        other through its paired step; `control` sees both before each frame (settings, block updates). */
+    template <typename Stage>
+    void expectPairedMatchesChannels (const std::string& name, Stage& byChannel, Stage& byPair, int frames,
+                                      const std::function<void (Stage&, int)>& control,
+                                      const std::function<float (Stage&, int, float, int)>& oneChannel,
+                                      const std::function<LanePair (Stage&, LanePair, int)>& paired)
+    {
+        for (int n = 0; n < frames; ++n)
+        {
+            control (byChannel, n);
+            control (byPair, n);
+            const auto x = programme (n);
+            const auto left = oneChannel (byChannel, 0, x[0], n);
+            const auto right = oneChannel (byChannel, 1, x[1], n);
+            const auto pair = paired (byPair, x, n);
+            ASSERT_EQ (bitsOf (pair[0]), bitsOf (left)) << name << ", left, frame " << n;
+            ASSERT_EQ (bitsOf (pair[1]), bitsOf (right)) << name << ", right, frame " << n;
+        }
+    }
+} // namespace
+
+TEST (StereoLanes, FastTanhOfAPairIsEachLanesFastTanh)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> wide (-12.0f, 12.0f), narrow (-0.5f, 0.5f);
+    const float specials[] = { 0.0f, -0.0f, 0.3f, -0.3f, 9.1f, 1.0e-40f, std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    for (int i = 0; i < 200000; ++i)
+    {
+        // Pairs inside one range, straddling 0.3, and with a saturated or special lane.
+        auto a = i % 3 == 0 ? wide (random) : narrow (random);
+        auto b = i % 5 == 0 ? wide (random) : narrow (random);
+        if (i % 97 == 0)
+            a = specials[(size_t) (i / 97) % std::size (specials)];
+        if (i % 89 == 0)
+            b = specials[(size_t) (i / 89) % std::size (specials)];
+        const auto y = fastTanh (LanePair { a, b });
+        ASSERT_EQ (bitsOf (y[0]), bitsOf (fastTanh (a))) << a;
+        ASSERT_EQ (bitsOf (y[1]), bitsOf (fastTanh (b))) << b;
+    }
+}
+
+TEST (StereoLanes, CutFiltersAndDcBlocker)
+{
+    CutFilterPair filtersByChannel, filtersByPair;
+    DcBlocker blockerByChannel, blockerByPair;
+    // A one-channel filter runs its first lane: a second copy stands in for the right channel.
+    CutFilterPair rightFilters;
+    DcBlocker rightBlocker;
+    for (auto* filters : { &filtersByChannel, &filtersByPair, &rightFilters })
+        filters->prepare (rate, 64);
+    for (auto* blocker : { &blockerByChannel, &blockerByPair, &rightBlocker })
+        blocker->prepare (rate);
+
+    for (int n = 0; n < 20000; ++n)
+    {
+        if (n % 32 == 0)
+        {
+            const auto lowPass = 3000.0f + 2000.0f * std::sin (0.001f * (float) n);
+            for (auto* filters : { &filtersByChannel, &filtersByPair, &rightFilters })
+                filters->setCutoffs (lowPass, 80.0f);
+        }
+        auto x = programme (n);
+        x = LanePair { std::isfinite (x[0]) ? x[0] : 0.0f, std::isfinite (x[1]) ? x[1] : 0.0f };
+        const auto left = blockerByChannel.processSample (filtersByChannel.processSample (x[0]));
+        const auto right = rightBlocker.processSample (rightFilters.processSample (x[1]));
+        const auto pair = blockerByPair.processLanes<2> (filtersByPair.processLanes<2> (x));
+        ASSERT_EQ (bitsOf (pair[0]), bitsOf (left)) << n;
+        ASSERT_EQ (bitsOf (pair[1]), bitsOf (right)) << n;
+    }
+}
+
+TEST (StereoLanes, QualityShaper)
+{
+    struct Case
+    {
+        int mode;
+        float up, down;
+    };
+    for (const auto& c : { Case { 0, 0.4f, 0.0f }, Case { 1, 0.0f, 0.7f }, Case { 2, 1.0f, 0.2f }, Case { 2, 0.0f, 0.0f } })
+    {
+        QualityShaper byChannel, byPair;
+        for (auto* shaper : { &byChannel, &byPair })
+        {
+            shaper->prepare (rate);
+            shaper->mode = c.mode;
+            shaper->updateCoefficients();
+            shaper->body = shaper->antiThin = shaper->smooth = shaper->recover = shaper->transient = 0.6f;
+        }
+        // The shift ends half way, so the depth falls to idle and the shaper lets go.
+        expectPairedMatchesChannels<QualityShaper> (
+            "quality mode " + std::to_string (c.mode), byChannel, byPair, 16000,
+            [&c] (QualityShaper& shaper, int n)
+            {
+                shaper.upDepth = n < 8000 ? c.up : 0.0f;
+                shaper.downDepth = n < 8000 ? c.down : 0.0f;
+            },
+            [] (QualityShaper& shaper, int channel, float x, int) { return shaper.processSample (channel, x); },
+            [] (QualityShaper& shaper, LanePair x, int) { return shaper.processLanes<2> (x); });
+    }
+}
+
+TEST (StereoLanes, EchoInEveryCharacterAndRoutingWithItsCrossfadesSleepAndWake)
+{
+    for (int mode = GateDelay::drum; mode <= GateDelay::modern; ++mode)
+    {
+        for (int routing = GateDelay::stereo; routing <= GateDelay::motion; ++routing)
+        {
+            GateDelay byChannel, byPair;
+            for (auto* echo : { &byChannel, &byPair })
+            {
+                echo->enabled = true;
+                echo->mode = mode;
+                echo->routingRequested = routing;
+                echo->timeMs = 30.0f;
+                echo->timeMsR = 45.0f;
+                echo->feedback = 0.7f;
+                echo->feedbackR = 0.5f;
+                echo->mod = 0.8f;
+                echo->width = 0.7f;
+                echo->ducking = 0.5f;
+                echo->tone = -0.3f;
+                echo->mix = 0.6f;
+                echo->prepare (rate);
+            }
+            // Moves to the next routing (a crossfade), then the mix goes to nothing (the tail fades and the
+            // lines sleep and clear) and comes back (they wake).
+            const auto control = [routing] (GateDelay& echo, int n)
+            {
+                if (n % 64 != 0)
+                    return;
+                echo.routingRequested = n < 6000 ? routing : (routing + 1) % 4;
+                echo.mix = n >= 12000 && n < 20000 ? 0.0f : 0.6f;
+                echo.updateBlock();
+            };
+            const auto openness = [] (int n, int channel) { return 0.5f + 0.5f * std::sin (0.002f * (float) (n + 300 * channel)); };
+            expectPairedMatchesChannels<GateDelay> (
+                "character " + std::to_string (mode) + ", routing " + std::to_string (routing), byChannel, byPair, 26000, control,
+                [&openness] (GateDelay& echo, int channel, float x, int n) { return echo.processSample (channel, x, openness (n, channel)); },
+                [&openness] (GateDelay& echo, LanePair x, int n) { return echo.processPair (x, LanePair { openness (n, 0), openness (n, 1) }); });
+        }
+    }
+}
