@@ -4,6 +4,7 @@
 #include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/FastTanh.h"
 #include "processor/dsp/GateDelay.h"
+#include "processor/dsp/PitchShifter.h"
 #include "processor/dsp/QualityShaper.h"
 
 #include <gtest/gtest.h>
@@ -184,5 +185,27 @@ TEST (StereoLanes, EchoInEveryCharacterAndRoutingWithItsCrossfadesSleepAndWake)
                 [&openness] (GateDelay& echo, int channel, float x, int n) { return echo.processSample (channel, x, openness (n, channel)); },
                 [&openness] (GateDelay& echo, LanePair x, int n) { return echo.processPair (x, LanePair { openness (n, 0), openness (n, 1) }); });
         }
+    }
+}
+
+TEST (StereoLanes, PitchShifterInEveryQualityThroughUnity)
+{
+    for (const auto quality : { 0, 1, 2 })
+    {
+        PitchShifter byChannel, byPair;
+        for (auto* shifter : { &byChannel, &byPair })
+        {
+            shifter->prepare (rate);
+            shifter->qualityMode = quality;
+            shifter->pitchBlend = 0.8f;
+        }
+        // Up a fifth, through unity (where the taps lock) and down an octave.
+        const auto ratioAt = [] (int n) { return n < 6000 ? 1.5f : (n < 9000 ? 1.0f : 0.5f); };
+        expectPairedMatchesChannels<PitchShifter> (
+            "quality " + std::to_string (quality), byChannel, byPair, 14000,
+            [&ratioAt] (PitchShifter& shifter, int n) { shifter.advancePhase (ratioAt (n)); },
+            [&ratioAt] (PitchShifter& shifter, int channel, float x, int n) { return shifter.processSample (channel, std::isfinite (x) ? x : 0.0f, ratioAt (n)); },
+            [&ratioAt] (PitchShifter& shifter, LanePair x, int n)
+            { return shifter.processLanes<2> (select (finiteLanes (x), x, LanePair {}), ratioAt (n)); });
     }
 }

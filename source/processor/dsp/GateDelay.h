@@ -115,7 +115,8 @@ namespace tharnly
             double length;
 
         private:
-            LanePair readLaneByLane (LanePair d) const noexcept;
+            // Out of line: the rare case would otherwise crowd the usual one.
+            [[gnu::noinline]] LanePair readLaneByLane (LanePair d) const noexcept;
         };
 
         LineReader lineReader (int line, int k) const noexcept;

@@ -132,4 +132,28 @@ namespace tharnly
         return catmullRom (ring[tap.index == 0 ? length - 1 : tap.index - 1], ring[tap.index], ring[next],
                            ring[nextRingIndex (next, length)], tap.fraction);
     }
+
+    /** Two lanes' rings of one length, written in step, read at one position: the tap is worked out once and
+        each lane gets what readRingLinear gives for its ring. */
+    template <typename Position>
+    LanePair readRingsLinear (const float* left, const float* right, int length, Position position) noexcept
+    {
+        const auto tap = ringTap (position, length);
+        const auto next = nextRingIndex (tap.index, length);
+        const LanePair a { left[tap.index], right[tap.index] };
+        const LanePair b { left[next], right[next] };
+        return a + (b - a) * tap.fraction;
+    }
+
+    /** As readRingsLinear, with what readRingCubic gives for each ring. */
+    template <typename Position>
+    LanePair readRingsCubic (const float* left, const float* right, int length, Position position) noexcept
+    {
+        const auto tap = ringTap (position, length);
+        const auto previous = tap.index == 0 ? length - 1 : tap.index - 1;
+        const auto next = nextRingIndex (tap.index, length);
+        const auto afterNext = nextRingIndex (next, length);
+        return catmullRom (LanePair { left[previous], right[previous] }, LanePair { left[tap.index], right[tap.index] },
+                           LanePair { left[next], right[next] }, LanePair { left[afterNext], right[afterNext] }, splat (tap.fraction));
+    }
 } // namespace tharnly
