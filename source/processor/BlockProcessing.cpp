@@ -532,7 +532,7 @@ namespace tharnly
             x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
 
         x = guarded (x, [&] (int, float sample) { return driveAndCrunch (sample, v.driveGain, v.crunchShape); });
-        x = guarded (x, [&] (int c, float sample) { return speedReader.processSample (c, sample, v.speedRatio); });
+        x = guard (speedReader.processLanes<lanes> (x, v.speedRatio));
         x = guard (pitchShifter.processLanes<lanes> (x, v.pitchRatio));
         x = guard (qualityShaper.processLanes<lanes> (x));
         x = guarded (x, [&] (int c, float sample) { return jitterDelay.processSample (c, sample); });

@@ -6,6 +6,7 @@
 #include "processor/dsp/GateDelay.h"
 #include "processor/dsp/PitchShifter.h"
 #include "processor/dsp/QualityShaper.h"
+#include "processor/dsp/SpeedReader.h"
 
 #include <gtest/gtest.h>
 
@@ -207,5 +208,49 @@ TEST (StereoLanes, PitchShifterInEveryQualityThroughUnity)
             [&ratioAt] (PitchShifter& shifter, int channel, float x, int n) { return shifter.processSample (channel, std::isfinite (x) ? x : 0.0f, ratioAt (n)); },
             [&ratioAt] (PitchShifter& shifter, LanePair x, int n)
             { return shifter.processLanes<2> (select (finiteLanes (x), x, LanePair {}), ratioAt (n)); });
+    }
+}
+
+TEST (StereoLanes, SpeedReaderInVarispeedStutterAndRecycleAfterAMonoStretch)
+{
+    struct Case
+    {
+        const char* name;
+        int quality, stutterMode, recycleMode;
+        float recycleBlend;
+    };
+    const Case cases[] = {
+        { "varispeed, vintage", 0, 1, 0, 0.0f },
+        { "varispeed, high", 2, 1, 0, 0.0f },
+        { "stutter depth, smooth", 1, 2, 0, 0.6f },
+        { "stutter mix, high", 2, 2, 1, 0.7f },
+    };
+    for (const auto& c : cases)
+    {
+        SpeedReader byChannel, byPair;
+        for (auto* reader : { &byChannel, &byPair })
+        {
+            reader->prepare (rate);
+            reader->qualityMode = c.quality;
+            reader->stutterMode = c.stutterMode;
+            reader->recycleMode = c.recycleMode;
+            reader->recycleBlend = c.recycleBlend;
+            reader->speedBlend = 0.9f;
+            reader->setLoopLengthMs (60.0);
+        }
+        // Fast, unity, slow; for a while only the left runs (a mono block), which puts the readers out of step.
+        const auto ratioAt = [] (int n) { return n < 30000 ? 1.5f : (n < 40000 ? 1.0f : 0.7f); };
+        const auto leftOnly = [] (int n) { return n >= 20000 && n < 21000; };
+        expectPairedMatchesChannels<SpeedReader> (
+            c.name, byChannel, byPair, 60000, [] (SpeedReader&, int) {},
+            [&] (SpeedReader& reader, int channel, float x, int n)
+            { return channel == 1 && leftOnly (n) ? x : reader.processSample (channel, std::isfinite (x) ? x : 0.0f, ratioAt (n)); },
+            [&] (SpeedReader& reader, LanePair x, int n)
+            {
+                x = select (finiteLanes (x), x, LanePair {});
+                if (leftOnly (n))
+                    return LanePair { reader.processSample (0, x[0], ratioAt (n)), x[1] };
+                return reader.processLanes<2> (x, ratioAt (n));
+            });
     }
 }
