@@ -545,8 +545,7 @@ namespace tharnly
         x = guard (aliasFilter.processLanes<lanes> (x));
         const auto postSamplerTap = x;
 
-        LanePair noise {};
-        noise = forEachLane<lanes> (noise, [&] (int c, float) { return noiseBed.processSample (c, v.noiseLevel); });
+        const auto noise = noiseBed.processLanes<lanes> (v.noiseLevel);
         const auto fadedNoise = noise * v.noiseFade;
         // The noise sidechain: the bed rides each lane's gate gain of the previous sample.
         x += fadedNoise * (1.0f + v.sidechainNoise * (gate.getGains() - 1.0f));

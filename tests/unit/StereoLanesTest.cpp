@@ -4,6 +4,7 @@
 #include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/FastTanh.h"
 #include "processor/dsp/GateDelay.h"
+#include "processor/dsp/NoiseBed.h"
 #include "processor/dsp/PitchShifter.h"
 #include "processor/dsp/QualityShaper.h"
 #include "processor/dsp/SpeedReader.h"
@@ -252,5 +253,25 @@ TEST (StereoLanes, SpeedReaderInVarispeedStutterAndRecycleAfterAMonoStretch)
                     return LanePair { reader.processSample (0, x[0], ratioAt (n)), x[1] };
                 return reader.processLanes<2> (x, ratioAt (n));
             });
+    }
+}
+
+TEST (StereoLanes, NoiseBedOfEveryTypeWithTheLevelMoving)
+{
+    for (const auto type : { NoiseBed::white, NoiseBed::pink, NoiseBed::ladder, NoiseBed::vintage, NoiseBed::vinyl })
+    {
+        NoiseBed byChannel, byPair;
+        for (auto* noise : { &byChannel, &byPair })
+        {
+            noise->prepare (rate);
+            noise->type = type;
+            noise->setCutoffs (120.0f, 9000.0f);
+        }
+        // Full, silent for a stretch (the sequences stand still), then half.
+        const auto levelAt = [] (int n) { return n < 8000 ? 1.0f : (n < 9000 ? 0.0f : 0.5f); };
+        expectPairedMatchesChannels<NoiseBed> (
+            "noise type " + std::to_string (type), byChannel, byPair, 20000, [] (NoiseBed&, int) {},
+            [&] (NoiseBed& noise, int channel, float, int n) { return noise.processSample (channel, levelAt (n)); },
+            [&] (NoiseBed& noise, LanePair, int n) { return noise.processLanes<2> (levelAt (n)); });
     }
 }
