@@ -531,7 +531,10 @@ namespace tharnly
         if (modelFilterAt (0))
             x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
 
-        x = guarded (x, [&] (int, float sample) { return driveAndCrunch (sample, v.driveGain, v.crunchShape); });
+        if constexpr (lanes == 2)
+            x = guard (driveAndCrunch (x, v.driveGain, v.crunchShape));
+        else
+            x = guarded (x, [&] (int, float sample) { return driveAndCrunch (sample, v.driveGain, v.crunchShape); });
         x = guard (speedReader.processLanes<lanes> (x, v.speedRatio));
         x = guard (pitchShifter.processLanes<lanes> (x, v.pitchRatio));
         x = guard (qualityShaper.processLanes<lanes> (x));
@@ -552,7 +555,7 @@ namespace tharnly
 
         x = dcBlocker.processLanes<lanes> (guard (cutFilters.processLanes<lanes> (x)));
         x = limitLanes (-driftStageCeiling, driftStageCeiling,
-                        guarded (x, [&] (int c, float sample) { return machineDrift.processSample (c, sample); }));
+                        guard (machineDrift.processLanes<lanes> (x)));
 
         if (block.filterEnabled)
         {
@@ -572,8 +575,7 @@ namespace tharnly
             x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
         const auto postToneTap = x;
 
-        LanePair dry {};
-        dry = forEachLane<lanes> (dry, [&] (int c, float) { return readDryPath (c, dryBuffer.getSample (c, sampleIndex)); });
+        const auto dry = readDryPaths<lanes> (sampleIndex);
 
         const auto detector = selectDetector (inputTap, postSamplerTap, postToneTap, fadedNoise);
         x = forEachLane<lanes> (x, [&] (int c, float sample)
@@ -629,6 +631,29 @@ namespace tharnly
         sustain.stutterLooping = speedReader.stutterMode == 2;
         sustain.varispeedReplaying = speedReader.targetRatio != 1.0f || speedReader.ratioSmoother.getCurrentValue() != 1.0f;
         return sustain;
+    }
+
+    template <int lanes>
+    LanePair OrvexProcessor::readDryPaths (int sampleIndex)
+    {
+        const auto offset = machineDrift.getDelayOffset (0);
+        // Both lanes follow the same drift unless a mono stretch left the right's offset behind.
+        if (lanes == 1 || ! (offset == machineDrift.getDelayOffset (1)))
+            return forEachLane<lanes> (LanePair {}, [&] (int c, float) { return readDryPath (c, dryBuffer.getSample (c, sampleIndex)); });
+
+        LanePair drySample { dryBuffer.getSample (0, sampleIndex), dryBuffer.getSample (1, sampleIndex) };
+        drySample = select (finiteLanes (drySample), drySample, LanePair {});
+        auto* left = dryDelay.getWritePointer (0);
+        auto* right = dryDelay.getWritePointer (1);
+        const auto length = dryDelay.getNumSamples();
+        left[dryWriteIndex] = drySample[0];
+        right[dryWriteIndex] = drySample[1];
+
+        if (std::isfinite (offset) && std::abs (offset) > smallestDryOffset)
+            return readRingsLinear (left, right, length, (double) dryWriteIndex - dryLatency - offset);
+
+        const auto tap = ringIndex (dryWriteIndex, -dryLatency, length);
+        return LanePair { left[tap], right[tap] };
     }
 
     float OrvexProcessor::readDryPath (int channel, float drySample)

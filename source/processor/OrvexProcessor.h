@@ -228,6 +228,9 @@ namespace tharnly
         LanePair runChain (int sampleIndex, LanePair x);
         void updateConverterControls (float reducedRate, int bitDepthSteps);
         float readDryPath (int channel, float drySample);
+        /** The dry path of the running lanes for one sample of the block. */
+        template <int lanes>
+        LanePair readDryPaths (int sampleIndex);
         void writeBypassHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
         void renderPreview (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
         void captureTap (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);

@@ -2,8 +2,10 @@
 // one-channel step gives for the left and then the right: the chain's renders rest on that.
 #include "processor/dsp/CutFilterPair.h"
 #include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/DriveAndCrunch.h"
 #include "processor/dsp/FastTanh.h"
 #include "processor/dsp/GateDelay.h"
+#include "processor/dsp/MachineDrift.h"
 #include "processor/dsp/NoiseBed.h"
 #include "processor/dsp/PitchShifter.h"
 #include "processor/dsp/QualityShaper.h"
@@ -274,4 +276,47 @@ TEST (StereoLanes, NoiseBedOfEveryTypeWithTheLevelMoving)
             [&] (NoiseBed& noise, int channel, float, int n) { return noise.processSample (channel, levelAt (n)); },
             [&] (NoiseBed& noise, LanePair, int n) { return noise.processLanes<2> (levelAt (n)); });
     }
+}
+
+TEST (StereoLanes, DriveAndCrunchAtEveryCrunchRange)
+{
+    // Off, blending in, full curve, and past the bias onset; the drive reaches saturation on the bursts.
+    for (const auto crunch : { 0.0f, 0.02f, 0.3f, 0.8f, 1.0f })
+    {
+        CrunchShape shape;
+        shape.set (crunch);
+        for (int n = 0; n < 20000; ++n)
+        {
+            const auto driveGain = 1.0f + (float) (n % 400) * 0.02f;
+            const auto x = select (finiteLanes (programme (n)), programme (n), LanePair {});
+            const auto pair = driveAndCrunch (x, driveGain, shape);
+            ASSERT_EQ (bitsOf (pair[0]), bitsOf (driveAndCrunch (x[0], driveGain, shape))) << crunch << ", frame " << n;
+            ASSERT_EQ (bitsOf (pair[1]), bitsOf (driveAndCrunch (x[1], driveGain, shape))) << crunch << ", frame " << n;
+        }
+    }
+}
+
+TEST (StereoLanes, MachineDriftWithWowAndFlutterAfterAMonoStretch)
+{
+    MachineDrift byChannel, byPair;
+    for (auto* drift : { &byChannel, &byPair })
+    {
+        drift->prepare (rate);
+        drift->wowDepth = 40.0f;
+        drift->flutterDepth = 3.0f;
+    }
+    // The depths glide in from nothing; for a while only the left runs (a mono block), which puts the rings out
+    // of step.
+    const auto leftOnly = [] (int n) { return n >= 20000 && n < 20500; };
+    expectPairedMatchesChannels<MachineDrift> (
+        "drift", byChannel, byPair, 40000, [] (MachineDrift& drift, int) { drift.advance(); },
+        [&] (MachineDrift& drift, int channel, float x, int n)
+        { return channel == 1 && leftOnly (n) ? x : drift.processSample (channel, std::isfinite (x) ? x : 0.0f); },
+        [&] (MachineDrift& drift, LanePair x, int n)
+        {
+            x = select (finiteLanes (x), x, LanePair {});
+            if (leftOnly (n))
+                return LanePair { drift.processSample (0, x[0]), x[1] };
+            return drift.processLanes<2> (x);
+        });
 }
