@@ -570,7 +570,7 @@ namespace tharnly
             }
         }
 
-        x = guarded (x, [&] (int c, float sample) { return toneModel.processSample (c, sample); });
+        x = guard (toneModel.processLanes<lanes> (x));
         if (modelFilterAt (3))
             x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
         const auto postToneTap = x;

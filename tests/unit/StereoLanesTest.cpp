@@ -10,6 +10,7 @@
 #include "processor/dsp/PitchShifter.h"
 #include "processor/dsp/QualityShaper.h"
 #include "processor/dsp/SpeedReader.h"
+#include "processor/dsp/ToneModel.h"
 
 #include <gtest/gtest.h>
 
@@ -319,4 +320,26 @@ TEST (StereoLanes, MachineDriftWithWowAndFlutterAfterAMonoStretch)
                 return LanePair { drift.processSample (0, x[0]), x[1] };
             return drift.processLanes<2> (x);
         });
+}
+
+TEST (StereoLanes, ToneModelInEveryVoicingWithTheAmountMovingAndANonFiniteInput)
+{
+    for (int voicing = ToneModel::punch; voicing <= ToneModel::vell; ++voicing)
+    {
+        ToneModel byChannel, byPair;
+        for (auto* tone : { &byChannel, &byPair })
+        {
+            tone->prepare (rate);
+            tone->selectVoicing (voicing);
+        }
+        // In and out of the bypass, so that a frame's lanes straddle it; the programme's rare NaN clears the bands.
+        const auto amountAt = [] (int n) { return (n / 3000) % 3 == 1 ? 0.0f : ((n / 3000) % 3 == 0 ? 0.7f : 1.0f); };
+        expectPairedMatchesChannels<ToneModel> (
+            "voicing " + std::to_string (voicing), byChannel, byPair, 20000,
+            [&] (ToneModel& tone, int n) { tone.setAmount (amountAt (n)); },
+            [] (ToneModel& tone, int channel, float x, int) { return tone.processSample (channel, x); },
+            [] (ToneModel& tone, LanePair x, int) { return tone.processLanes<2> (x); });
+        EXPECT_EQ (byPair.getNonFiniteResets(), byChannel.getNonFiniteResets());
+        EXPECT_GT (byPair.getNonFiniteResets(), 0);
+    }
 }

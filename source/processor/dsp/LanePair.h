@@ -73,6 +73,13 @@ namespace tharnly
         return x < lowest ? splat (lowest) : (highest < x ? splat (highest) : x);
     }
 
+    /** clampNanToLowest (SampleGuards.h) lane by lane: std::fmin (std::fmax (x, lowest), highest), a NaN
+        giving the lowest value. */
+    inline LanePair clampNanToLowestLanes (LanePair x, float lowest, float highest) noexcept
+    {
+        return x > lowest ? (x < highest ? x : splat (highest)) : splat (lowest);
+    }
+
     /** The float forms of the pair helpers, so that a step can be written once for one lane (a float) or
         both (a pair): a comparison of floats gives a bool where one of pairs gives a mask. */
     inline float select (bool condition, float a, float b) noexcept { return condition ? a : b; }

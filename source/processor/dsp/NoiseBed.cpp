@@ -37,7 +37,7 @@ namespace tharnly
     void NoiseBed::reset() noexcept
     {
         // Seeds 4096 and 4096 - 0x61C88647 (the golden-ratio step), modulo 2^32.
-        randomState = RandomPair { 4096u, 4096u - 0x61C88647u };
+        randomState = LcgPair { 4096u, 4096u - 0x61C88647u };
         pinkState.fill (LanePair {});
         ladderState = LanePair {};
         vintageState = LanePair {};

@@ -94,29 +94,6 @@ namespace tharnly
         static constexpr float bedLevel = 0.03f;
         static constexpr size_t pinkSections = 7;
 
-        /** The generator states of both channels side by side. */
-        using RandomPair = std::uint32_t __attribute__ ((vector_size (2 * sizeof (std::uint32_t))));
-
-        /** The classic generator's step and scalings (LcgRandom.h) in both lanes at once. */
-        static RandomPair nextLcg (RandomPair& state) noexcept
-        {
-            state = state * 1664525u + 1013904223u;
-            return state;
-        }
-        static float lcgBipolar (std::uint32_t state) noexcept { return tharnly::lcgBipolar (state); }
-        static float lcgUnipolar (std::uint32_t state) noexcept { return tharnly::lcgUnipolar (state); }
-        static std::uint32_t nextLcg (std::uint32_t& state) noexcept { return tharnly::nextLcg (state); }
-        static LanePair lcgBipolar (RandomPair state) noexcept
-        {
-            constexpr float scale = 1.0f / 2147483648.0f; // as lcgBipolar
-            return __builtin_convertvector ((LaneIndex) state, LanePair) * scale;
-        }
-        static LanePair lcgUnipolar (RandomPair state) noexcept
-        {
-            constexpr float scale = 1.0f / 8388608.0f; // as lcgUnipolar; 23 bits convert exactly as signed
-            return __builtin_convertvector ((LaneIndex) (state >> 9), LanePair) * scale;
-        }
-
         /** The type's shaping of one white sample, for one channel (floats) or both (pairs). */
         template <typename Random, typename Value, typename Pink>
         Value shapeNoise (Random& state, Value& crackleLevel, Value& ladderLevel, Value& vintageLevel,
@@ -179,7 +156,7 @@ namespace tharnly
         LanePair pinkPair (LanePair w) noexcept { return pinkStep (pinkState, w); }
 
         double sampleRate = 44100.0;
-        RandomPair randomState {};
+        LcgPair randomState {};
         // Each section's state of both channels side by side.
         std::array<LanePair, pinkSections> pinkState {};
         LanePair ladderState {}, vintageState {}, crackle {};
