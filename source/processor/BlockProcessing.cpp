@@ -538,7 +538,7 @@ namespace tharnly
         x = guard (speedReader.processLanes<lanes> (x, v.speedRatio));
         x = guard (pitchShifter.processLanes<lanes> (x, v.pitchRatio));
         x = guard (qualityShaper.processLanes<lanes> (x));
-        x = guarded (x, [&] (int c, float sample) { return jitterDelay.processSample (c, sample); });
+        x = guard (jitterDelay.processLanes<lanes> (x));
         x = guarded (x, [&] (int c, float sample)
                      {
                          rateReducers[(size_t) c].setPeriod (v.holdPeriod);

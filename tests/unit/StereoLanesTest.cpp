@@ -5,6 +5,7 @@
 #include "processor/dsp/DriveAndCrunch.h"
 #include "processor/dsp/FastTanh.h"
 #include "processor/dsp/GateDelay.h"
+#include "processor/dsp/JitterDelay.h"
 #include "processor/dsp/MachineDrift.h"
 #include "processor/dsp/NoiseBed.h"
 #include "processor/dsp/PitchShifter.h"
@@ -342,4 +343,35 @@ TEST (StereoLanes, ToneModelInEveryVoicingWithTheAmountMovingAndANonFiniteInput)
         EXPECT_EQ (byPair.getNonFiniteResets(), byChannel.getNonFiniteResets());
         EXPECT_GT (byPair.getNonFiniteResets(), 0);
     }
+}
+
+TEST (StereoLanes, JitterDelayWanderingSwitchedOffAndAfterAMonoStretch)
+{
+    JitterDelay byChannel, byPair;
+    for (auto* jitter : { &byChannel, &byPair })
+    {
+        jitter->prepare (rate);
+        jitter->setRate (80.0f);
+        jitter->transient = 0.6f;
+        jitter->blendTarget = 0.7f;
+        jitter->sidechainTarget = 0.5f;
+    }
+    // Wandering, then switched off (the offset decays back to the base delay); for a while only the left runs.
+    const auto leftOnly = [] (int n) { return n >= 9000 && n < 9400; };
+    expectPairedMatchesChannels<JitterDelay> (
+        "jitter", byChannel, byPair, 30000,
+        [] (JitterDelay& jitter, int n)
+        {
+            jitter.depth = n < 20000 ? 60.0f : 0.0f;
+            jitter.active = jitter.depth > 0.0f;
+        },
+        [&] (JitterDelay& jitter, int channel, float x, int n)
+        { return channel == 1 && leftOnly (n) ? x : jitter.processSample (channel, std::isfinite (x) ? x : 0.0f); },
+        [&] (JitterDelay& jitter, LanePair x, int n)
+        {
+            x = select (finiteLanes (x), x, LanePair {});
+            if (leftOnly (n))
+                return LanePair { jitter.processSample (0, x[0]), x[1] };
+            return jitter.processLanes<2> (x);
+        });
 }
