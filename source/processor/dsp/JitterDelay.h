@@ -83,8 +83,7 @@ namespace tharnly
                 return forEachLane<lanes> (x, [this] (int channel, float sample) { return processSample (channel, sample); });
 
             const auto w = writeIndex[0];
-            rings[0][(size_t) w] = x[0];
-            rings[1][(size_t) w] = x[1];
+            writeRingLanes (rings, w, x);
             writeIndex[0] = writeIndex[1] = w + 1 == ringLength ? 0 : w + 1;
 
             const auto level = absLanes (x);

@@ -92,8 +92,7 @@ namespace tharnly
                 return forEachLane<lanes> (x, [this] (int channel, float sample) { return processSample (channel, sample); });
 
             const auto w = writeIndex[0];
-            rings[0][(size_t) w] = x[0];
-            rings[1][(size_t) w] = x[1];
+            writeRingLanes (rings, w, x);
             const auto d = sampleDelay;
             delayOffset[0] = delayOffset[1] = d - baseDelay;
             const auto position = (float) w - d;

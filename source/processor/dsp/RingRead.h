@@ -133,6 +133,14 @@ namespace tharnly
                            ring[nextRingIndex (next, length)], tap.fraction);
     }
 
+    /** Writes each lane of a pair into its own ring (rings[0] the left, rings[1] the right) at one index. */
+    template <typename Rings>
+    void writeRingLanes (Rings& rings, int index, LanePair x) noexcept
+    {
+        rings[0][(size_t) index] = x[0];
+        rings[1][(size_t) index] = x[1];
+    }
+
     /** Two lanes' rings of one length, written in step, read at one position: the tap is worked out once and
         each lane gets what readRingLinear gives for its ring. */
     template <typename Position>
