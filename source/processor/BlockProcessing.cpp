@@ -529,7 +529,7 @@ namespace tharnly
         const auto inputTap = x;
 
         if (modelFilterAt (0))
-            x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
+            x = guard (modelFilter.processLanes<lanes> (x));
 
         if constexpr (lanes == 2)
             x = guard (driveAndCrunch (x, v.driveGain, v.crunchShape));
@@ -561,18 +561,18 @@ namespace tharnly
         {
             if (modelFilterAt (1) || modelFilterAt (2))
             {
-                x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
+                x = guard (modelFilter.processLanes<lanes> (x));
             }
             else if (modelFilterAt (4))
             {
-                const auto filtered = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
+                const auto filtered = guard (modelFilter.processLanes<lanes> (x));
                 x += block.parallelFilterMix * (filtered - x);
             }
         }
 
         x = guard (toneModel.processLanes<lanes> (x));
         if (modelFilterAt (3))
-            x = guarded (x, [&] (int c, float sample) { return modelFilter.processSample (c, sample); });
+            x = guard (modelFilter.processLanes<lanes> (x));
         const auto postToneTap = x;
 
         const auto dry = readDryPaths<lanes> (sampleIndex);

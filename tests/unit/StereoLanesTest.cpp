@@ -7,6 +7,7 @@
 #include "processor/dsp/GateDelay.h"
 #include "processor/dsp/JitterDelay.h"
 #include "processor/dsp/MachineDrift.h"
+#include "processor/dsp/ModelFilter.h"
 #include "processor/dsp/NoiseBed.h"
 #include "processor/dsp/PitchShifter.h"
 #include "processor/dsp/QualityShaper.h"
@@ -374,4 +375,26 @@ TEST (StereoLanes, JitterDelayWanderingSwitchedOffAndAfterAMonoStretch)
                 return LanePair { jitter.processSample (0, x[0]), x[1] };
             return jitter.processLanes<2> (x);
         });
+}
+
+TEST (StereoLanes, ModelFilterInEveryModelThroughItsKneeAndANonFiniteInput)
+{
+    for (const auto model : { ModelFilter::ladderModel, ModelFilter::vintageModel, ModelFilter::samplerModel })
+    {
+        ModelFilter byChannel, byPair;
+        for (auto* filter : { &byChannel, &byPair })
+        {
+            filter->prepare (rate);
+            filter->setModel (model);
+            filter->enabled = true;
+            filter->setTargets (900.0f, 0.8f, 0.9f, 0.6f, 0.85f);
+        }
+        // Driven and resonant, so the bursts pass the knee; the programme's rare NaN resets the filter.
+        expectPairedMatchesChannels<ModelFilter> (
+            "model " + std::to_string (model), byChannel, byPair, 20000, [] (ModelFilter& filter, int) { filter.advance(); },
+            [] (ModelFilter& filter, int channel, float x, int) { return filter.processSample (channel, x); },
+            [] (ModelFilter& filter, LanePair x, int) { return filter.processLanes<2> (x); });
+        EXPECT_EQ (byPair.getNonFiniteResets(), byChannel.getNonFiniteResets());
+        EXPECT_GT (byPair.getNonFiniteResets(), 0);
+    }
 }

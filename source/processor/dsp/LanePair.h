@@ -2,9 +2,11 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace tharnly
 {
@@ -93,6 +95,19 @@ namespace tharnly
     {
         return x < lowest ? lowest : (highest < x ? highest : x);
     }
+
+    /** For a step written once for one lane (a float) or both (a pair) over state kept in pairs: the state of
+        that lane, or the whole pair. */
+    template <typename Value>
+    inline Value laneOf (LanePair state, size_t lane) noexcept
+    {
+        if constexpr (std::is_same_v<Value, float>)
+            return state[lane];
+        else
+            return state;
+    }
+    inline void setLane (LanePair& state, size_t lane, float value) noexcept { state[lane] = value; }
+    inline void setLane (LanePair& state, size_t, LanePair value) noexcept { state = value; }
 
     /** Runs a scalar step (lane, sample) over the running lanes: the first, or both for `lanes` = 2. */
     template <int lanes, typename Step>

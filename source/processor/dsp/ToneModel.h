@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <type_traits>
 
 namespace tharnly
 {
@@ -158,16 +157,6 @@ namespace tharnly
             return clampLanes (x + a * (g * makeup - x), -ceiling, ceiling);
         }
 
-        template <typename Value>
-        static Value laneOf (LanePair pair, size_t lane) noexcept
-        {
-            if constexpr (std::is_same_v<Value, float>)
-                return pair[lane];
-            else
-                return pair;
-        }
-        static void setLane (LanePair& pair, size_t lane, float value) noexcept { pair[lane] = value; }
-        static void setLane (LanePair& pair, size_t, LanePair value) noexcept { pair = value; }
         static float clampLanes (float x, float lowest, float highest) noexcept { return std::fmin (std::fmax (x, lowest), highest); }
         static LanePair clampLanes (LanePair x, float lowest, float highest) noexcept { return clampNanToLowestLanes (x, lowest, highest); }
 
