@@ -56,4 +56,3 @@ BENCHMARK (processorAllEngaged)->Name ("processor/allEngaged");
 BENCHMARK (processorSamplerEngaged)->Name ("processor/samplerEngaged");
 BENCHMARK (processorStutterEngaged)->Name ("processor/stutterEngaged");
 
-BENCHMARK_MAIN();

@@ -1,6 +1,5 @@
 // The vault drawer's cost on the message thread: painting the waveform of a 60-second capture from its
 // column cache at scale 1 (target 2 ms), and one 33 ms drawer tick while a preview plays (target 0.5 ms).
-// HOME and the XDG folders point at a temporary folder while these run: the drawer scans its folder.
 #include "RepaintRecorder.h"
 #include "SampleCaptures.h"
 #include "VaultDrawerTestAccess.h"
@@ -18,32 +17,6 @@ namespace
     constexpr int blockSize = 512;
     constexpr double captureSeconds = 60.0;
 
-    /** A temporary HOME for one benchmark, removed afterwards. */
-    struct SandboxedHome
-    {
-        SandboxedHome()
-        {
-            home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tharnly-bench", {});
-            home.getChildFile ("Music").createDirectory();
-            for (const auto* name : { "HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_MUSIC_DIR" })
-                if (const auto* value = std::getenv (name))
-                    saved.push_back ({ name, value });
-            setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
-            setenv ("XDG_MUSIC_DIR", home.getChildFile ("Music").getFullPathName().toRawUTF8(), 1);
-        }
-
-        ~SandboxedHome()
-        {
-            for (const auto& [name, value] : saved)
-                setenv (name.toRawUTF8(), value.toRawUTF8(), 1);
-            home.deleteRecursively();
-        }
-
-        juce::File home;
-        std::vector<std::pair<juce::String, juce::String>> saved;
-    };
 
     void waveformPaint (benchmark::State& state)
     {
@@ -71,7 +44,6 @@ namespace
     void drawerTickWhilePreviewing (benchmark::State& state)
     {
         juce::ScopedJuceInitialiser_GUI juce;
-        const SandboxedHome sandbox;
         {
             const auto capture = testing::drumPattern (rate, captureSeconds, 3);
             getCapturesFolder().createDirectory();

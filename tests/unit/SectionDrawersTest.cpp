@@ -159,17 +159,9 @@ namespace
     }
 } // namespace
 
-class SectionDrawers : public EditorFixture
+class SectionDrawers : public PreparedEditorFixture
 {
 protected:
-    void SetUp() override
-    {
-        EditorFixture::SetUp();
-        processor.prepareToPlay (48000.0, 512);
-        processor.apvts.state.setProperty ("guiScaleUI", 1.0, nullptr);
-        openEditor();
-    }
-
     DrawerFrame& drawer (const juce::String& tab)
     {
         for (const auto& section : access().sectionDrawers())
