@@ -415,11 +415,9 @@ namespace tharnly
         echo.updateBlock();
     }
 
-    void OrvexProcessor::advanceSampleValues (int sampleIndex, int numSamples)
+    void OrvexProcessor::advanceDriveValues()
     {
         auto& v = sampleValues;
-
-        const auto reducedRateSetting = sampleRateSmoother.getNextValue();
         // Gains follow their settings only while the smoothers move.
         if (const auto driveDb = driveSmoother.getNextValue(); driveDb != v.driveDb)
         {
@@ -428,6 +426,15 @@ namespace tharnly
         }
         v.crunch = crunchSmoother.getNextValue();
         v.crunchShape.set (v.crunch);
+    }
+
+    void OrvexProcessor::advanceSampleValues (int sampleIndex, int numSamples, bool driveValuesAhead)
+    {
+        auto& v = sampleValues;
+
+        const auto reducedRateSetting = sampleRateSmoother.getNextValue();
+        if (! driveValuesAhead)
+            advanceDriveValues();
         const auto lowPass = lpfSmoother.getNextValue();
         const auto highPass = hpfSmoother.getNextValue();
         const auto tone = toneSmoother.getNextValue();
@@ -501,17 +508,41 @@ namespace tharnly
     {
         auto* left = buffer.getWritePointer (0);
         auto* right = buffer.getWritePointer (lanes - 1);
-        for (int i = 0; i < numSamples; ++i)
+        // The input guard and the drive depend on nothing but the sample: unless the model filter sits before
+        // the drive, they run ahead over a stretch of the block, where no sample waits on the one before, so
+        // the processor overlaps their curves. The stretch stays on the stack.
+        const auto driveAhead = lanes == 2 && ! (block.filterEnabled && block.filterPosition == 0);
+        auto& faults = faultGuard.faultCounter;
+        constexpr int stretch = 64;
+        std::array<LanePair, stretch> inputs, driven;
+        for (int start = 0; start < numSamples; start += stretch)
         {
-            advanceSampleValues (i, numSamples);
+            const auto length = juce::jmin (stretch, numSamples - start);
+            if (driveAhead)
+            {
+                for (int j = 0; j < length; ++j)
+                {
+                    advanceDriveValues();
+                    const auto x = guardLanes<lanes> (LanePair { left[start + j], right[start + j] }, faults);
+                    inputs[(size_t) j] = x;
+                    driven[(size_t) j] = guardLanes<lanes> (driveAndCrunch (x, sampleValues.driveGain, sampleValues.crunchShape), faults);
+                }
+            }
 
-            const auto y = runChain<lanes> (i, LanePair { left[i], right[i] });
-            left[i] = y[0];
-            if constexpr (lanes == 2)
-                right[i] = y[1];
+            for (int j = 0; j < length; ++j)
+            {
+                const auto i = start + j;
+                advanceSampleValues (i, numSamples, driveAhead);
 
-            if (++dryWriteIndex >= dryDelay.getNumSamples())
-                dryWriteIndex = 0;
+                const auto y = driveAhead ? runChainAfterDrive<lanes> (i, inputs[(size_t) j], driven[(size_t) j])
+                                          : runChain<lanes> (i, LanePair { left[i], right[i] });
+                left[i] = y[0];
+                if constexpr (lanes == 2)
+                    right[i] = y[1];
+
+                if (++dryWriteIndex >= dryDelay.getNumSamples())
+                    dryWriteIndex = 0;
+            }
         }
     }
 
@@ -535,6 +566,17 @@ namespace tharnly
             x = guard (driveAndCrunch (x, v.driveGain, v.crunchShape));
         else
             x = guarded (x, [&] (int, float sample) { return driveAndCrunch (sample, v.driveGain, v.crunchShape); });
+        return runChainAfterDrive<lanes> (sampleIndex, inputTap, x);
+    }
+
+    template <int lanes>
+    LanePair OrvexProcessor::runChainAfterDrive (int sampleIndex, LanePair inputTap, LanePair x)
+    {
+        const auto& v = sampleValues;
+        auto& faults = faultGuard.faultCounter;
+        const auto modelFilterAt = [this] (int position) { return block.filterEnabled && block.filterPosition == position; };
+        const auto guard = [&faults] (LanePair pair) { return guardLanes<lanes> (pair, faults); };
+        const auto guarded = [&guard] (LanePair pair, auto&& step) { return guard (forEachLane<lanes> (pair, step)); };
         x = guard (speedReader.processLanes<lanes> (x, v.speedRatio));
         x = guard (pitchShifter.processLanes<lanes> (x, v.pitchRatio));
         x = guard (qualityShaper.processLanes<lanes> (x));

@@ -219,13 +219,19 @@ namespace tharnly
         void readEchoParameters (int numChannels);
         LanePair selectDetector (LanePair inputTap, LanePair postSamplerTap, LanePair postToneTap, LanePair fadedNoise) const noexcept;
         void updateTransportFade (bool fadeWanted, int numSamples);
-        void advanceSampleValues (int sampleIndex, int numSamples);
+        /** Every smoother's step of a sample; the drive's too unless it has run ahead of the chain. */
+        void advanceSampleValues (int sampleIndex, int numSamples, bool driveValuesAhead);
         /** The chain over a block, sample by sample, for a mono (1) or stereo (2) block. */
         template <int lanes>
         void processFrames (juce::AudioBuffer<float>& buffer, int numSamples);
         /** One sample of every lane through the chain. */
         template <int lanes>
         LanePair runChain (int sampleIndex, LanePair x);
+        /** The chain from the drive's output on; inputTap is the guarded input the detector may follow. */
+        template <int lanes>
+        LanePair runChainAfterDrive (int sampleIndex, LanePair inputTap, LanePair x);
+        /** The drive and crunch smoothers' step, once per sample. */
+        void advanceDriveValues();
         void updateConverterControls (float reducedRate, int bitDepthSteps);
         float readDryPath (int channel, float drySample);
         /** The dry path of the running lanes for one sample of the block. */
