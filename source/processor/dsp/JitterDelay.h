@@ -39,8 +39,6 @@ namespace tharnly
             const auto level = std::abs (x);
             envFast[c] += (level - envFast[c]) * envFastCoeff;
             envSlow[c] += (level - envSlow[c]) * envSlowCoeff;
-            // Gain from the envelope difference to the full transient weight.
-            constexpr float transientSensitivity = 6.0f;
             const auto t = clampUnit ((envFast[c] - envSlow[c]) * transientSensitivity);
 
             if (active)
@@ -51,15 +49,11 @@ namespace tharnly
             }
             else
             {
-                // Per-sample pull of a switched-off offset back to zero.
-                constexpr float offsetDecay = 0.002f;
                 offset[c] += (0.0f - offset[c]) * offsetDecay;
             }
 
             sidechainGain[c] += (sidechainTarget - sidechainGain[c]) * sidechainCoeff;
 
-            // A full transient multiplies the offset by four.
-            constexpr float transientBoost = 3.0f;
             const auto mod = (1.0f + t * transient * transientBoost) * offset[c] * sidechainGain[c];
 
             blend[c] += (blendTarget - blend[c]) * blendCoeff;
@@ -89,7 +83,6 @@ namespace tharnly
             const auto level = absLanes (x);
             envFast += (level - envFast) * envFastCoeff;
             envSlow += (level - envSlow) * envSlowCoeff;
-            constexpr float transientSensitivity = 6.0f; // as processSample's
             const auto t = clampNanToLowestLanes ((envFast - envSlow) * transientSensitivity, 0.0f, 1.0f);
 
             if (active)
@@ -101,12 +94,10 @@ namespace tharnly
             }
             else
             {
-                constexpr float offsetDecay = 0.002f; // as processSample's
                 offset += (0.0f - offset) * offsetDecay;
             }
 
             sidechainGain += (sidechainTarget - sidechainGain) * sidechainCoeff;
-            constexpr float transientBoost = 3.0f; // as processSample's
             const auto mod = (1.0f + t * transient * transientBoost) * offset * sidechainGain;
             blend += (blendTarget - blend) * blendCoeff;
 
@@ -142,6 +133,13 @@ namespace tharnly
         float sidechainTarget = 1.0f;
 
     private:
+        // Gain from the envelope difference to the full transient weight.
+        static constexpr float transientSensitivity = 6.0f;
+        // Per-sample pull of a switched-off offset back to zero.
+        static constexpr float offsetDecay = 0.002f;
+        // A full transient multiplies the offset by four.
+        static constexpr float transientBoost = 3.0f;
+
         /** A channel's next random target, and the step that glides its offset there. */
         void drawTarget (size_t c) noexcept
         {
