@@ -69,14 +69,18 @@ namespace tharnly::bench
         }
     }
 
-    /** Two tones, 220 Hz left and 331 Hz right, at a moderate level; `frame` counts from the start. */
-    inline void fillTestSignal (juce::AudioBuffer<float>& buffer, int64_t& frame)
+    /** Two tones, 220 Hz left and 331 Hz right (the third and further channels repeat them), at a moderate
+        level; `frame` counts from the start. */
+    inline void fillTestSignal (juce::AudioBuffer<float>& buffer, int64_t& frame, double rate = sampleRate)
     {
         for (int i = 0; i < buffer.getNumSamples(); ++i, ++frame)
         {
-            const auto t = (double) frame / sampleRate;
-            buffer.setSample (0, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 220.0 * t)));
-            buffer.setSample (1, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * 331.0 * t)));
+            const auto t = (double) frame / rate;
+            for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            {
+                const auto hertz = channel % 2 == 0 ? 220.0 : 331.0;
+                buffer.setSample (channel, i, (float) (0.3 * std::sin (juce::MathConstants<double>::twoPi * hertz * t)));
+            }
         }
     }
 } // namespace tharnly::bench

@@ -2,12 +2,15 @@
 // interleaved 32-bit floats; given a reference file, compares instead and reports the largest
 // difference in float ulps. Speed-ups must leave these renders identical or within a few ulps.
 //
-//   tharnly_render defaults|allEngaged <seconds> <output.raw> [reference.raw] [id=value[@seconds] ...]
+//   tharnly_render defaults|allEngaged <seconds> <output.raw> [reference.raw] [options] [id=value[@seconds] ...]
 //
 // Each id=value changes one parameter (in its own units) before preparation, or from the first block that
 // starts at or after the given second; `signal` is the test signal's level factor (signal=0@2 stops it).
+// Options: --rate=HZ (48000), --block=N or --block=varied (64; varied cycles through sizes from 1 to 512),
+// --channels=N (2; a mono or wider buffer, written interleaved as it is).
 #include "../BenchSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -43,7 +46,49 @@ namespace
         return change;
     }
 
-    std::vector<float> render (const bench::Settings& settings, double seconds, const std::vector<Change>& changes)
+    /** The host side of a render: rate, block sizes and the buffer's channel count. */
+    struct HostSetup
+    {
+        double rate = bench::sampleRate;
+        std::vector<int> blockSizes { bench::blockSize }; // used in turn
+        int channels = 2;
+    };
+
+    /** Applies one --option; false for an option it does not know or a value out of range. */
+    bool parseOption (const std::string& text, HostSetup& setup)
+    {
+        const auto valueOf = [&] (const std::string& prefix) -> std::optional<std::string>
+        {
+            if (text.rfind (prefix, 0) != 0)
+                return std::nullopt;
+            return text.substr (prefix.size());
+        };
+
+        if (const auto rate = valueOf ("--rate="))
+        {
+            setup.rate = std::stod (*rate);
+            return setup.rate >= 1000.0;
+        }
+        if (const auto block = valueOf ("--block="))
+        {
+            // Sizes that cross the chain's 32-sample control steps and the prefilter's 64-sample updates
+            // at every offset.
+            if (*block == "varied")
+                setup.blockSizes = { 64, 1, 7, 128, 33, 512, 3, 256, 31, 65 };
+            else
+                setup.blockSizes = { std::stoi (*block) };
+            return setup.blockSizes.front() >= 1;
+        }
+        if (const auto channels = valueOf ("--channels="))
+        {
+            setup.channels = std::stoi (*channels);
+            return setup.channels >= 1 && setup.channels <= 8;
+        }
+        return false;
+    }
+
+    std::vector<float> render (const bench::Settings& settings, double seconds, const std::vector<Change>& changes,
+                               const HostSetup& setup)
     {
         OrvexProcessor processor;
         bench::applySettings (processor, settings);
@@ -60,30 +105,31 @@ namespace
             if (change.seconds < 0.0)
                 apply (change);
 
-        processor.prepareToPlay (bench::sampleRate, bench::blockSize);
+        const auto largestBlock = *std::max_element (setup.blockSizes.begin(), setup.blockSizes.end());
+        processor.prepareToPlay (setup.rate, largestBlock);
 
-        const auto blocks = (int) std::ceil (seconds * bench::sampleRate / bench::blockSize);
+        const auto frames = (int64_t) std::ceil (seconds * setup.rate);
         std::vector<float> out;
-        out.reserve ((size_t) blocks * bench::blockSize * 2);
-        juce::AudioBuffer<float> buffer (2, bench::blockSize);
+        out.reserve ((size_t) (frames + largestBlock) * (size_t) setup.channels);
+        juce::AudioBuffer<float> buffer (setup.channels, largestBlock);
         juce::MidiBuffer midi;
         int64_t frame = 0;
-        for (int b = 0; b < blocks; ++b)
+        for (size_t b = 0; frame < frames; ++b)
         {
-            const auto blockStart = (double) frame / bench::sampleRate;
-            const auto blockEnd = (double) (frame + bench::blockSize) / bench::sampleRate;
+            const auto blockSize = setup.blockSizes[b % setup.blockSizes.size()];
+            const auto blockStart = (double) frame / setup.rate;
+            const auto blockEnd = (double) (frame + blockSize) / setup.rate;
             for (const auto& change : changes)
                 if (change.seconds >= blockStart && change.seconds < blockEnd)
                     apply (change);
 
-            bench::fillTestSignal (buffer, frame);
+            buffer.setSize (setup.channels, blockSize, false, false, true);
+            bench::fillTestSignal (buffer, frame, setup.rate);
             buffer.applyGain (signalLevel);
             processor.processBlock (buffer, midi);
-            for (int i = 0; i < bench::blockSize; ++i)
-            {
-                out.push_back (buffer.getSample (0, i));
-                out.push_back (buffer.getSample (1, i));
-            }
+            for (int i = 0; i < blockSize; ++i)
+                for (int channel = 0; channel < setup.channels; ++channel)
+                    out.push_back (buffer.getSample (channel, i));
         }
         return out;
     }
@@ -105,7 +151,8 @@ int main (int argc, char** argv)
 {
     if (argc < 4)
     {
-        std::cerr << "usage: tharnly_render defaults|allEngaged <seconds> <output.raw> [reference.raw] [id=value[@seconds] ...]\n";
+        std::cerr << "usage: tharnly_render defaults|allEngaged <seconds> <output.raw> [reference.raw] [--rate=HZ]"
+                     " [--block=N|varied] [--channels=N] [id=value[@seconds] ...]\n";
         return 2;
     }
 
@@ -114,9 +161,19 @@ int main (int argc, char** argv)
 
     std::string referencePath;
     std::vector<Change> changes;
+    HostSetup setup;
     for (int i = 4; i < argc; ++i)
     {
         const std::string argument = argv[i];
+        if (argument.rfind ("--", 0) == 0)
+        {
+            if (! parseOption (argument, setup))
+            {
+                std::cerr << "not an option: " << argument << "\n";
+                return 2;
+            }
+            continue;
+        }
         if (argument.find ('=') == std::string::npos)
         {
             referencePath = argument;
@@ -132,7 +189,7 @@ int main (int argc, char** argv)
     }
 
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto out = render (settings, std::atof (argv[2]), changes);
+    const auto out = render (settings, std::atof (argv[2]), changes, setup);
 
     std::ofstream (argv[3], std::ios::binary).write (reinterpret_cast<const char*> (out.data()), (std::streamsize) (out.size() * sizeof (float)));
 
@@ -149,7 +206,7 @@ int main (int argc, char** argv)
     }
 
     int64_t worstUlps = 0, differing = 0;
-    double worstAbsolute = 0.0;
+    double worstAbsolute = 0.0, sumOfSquares = 0.0;
     size_t firstDifference = 0;
     for (size_t i = 0; i < out.size(); ++i)
     {
@@ -159,13 +216,22 @@ int main (int argc, char** argv)
             firstDifference = i;
         ++differing;
         worstUlps = std::max (worstUlps, ulpDistance (out[i], reference[i]));
-        worstAbsolute = std::max (worstAbsolute, (double) std::abs (out[i] - reference[i]));
+        const auto difference = (double) out[i] - (double) reference[i];
+        worstAbsolute = std::max (worstAbsolute, std::abs (difference));
+        sumOfSquares += difference * difference;
     }
     std::cout << name << ": " << out.size() << " samples, " << differing << " differ, worst " << worstUlps
               << " ulps, worst absolute " << worstAbsolute;
     if (differing == 0)
+    {
         std::cout << " (identical)\n";
+    }
     else
-        std::cout << ", first at " << (double) (firstDifference / 2) / bench::sampleRate << " s\n";
+    {
+        // The difference's RMS over the whole render, in dB relative to full scale.
+        const auto rmsDb = 10.0 * std::log10 (sumOfSquares / (double) out.size());
+        std::cout << ", RMS " << rmsDb << " dB, first at "
+                  << (double) (firstDifference / (size_t) setup.channels) / setup.rate << " s\n";
+    }
     return differing == 0 ? 0 : 1;
 }

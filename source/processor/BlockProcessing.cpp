@@ -54,12 +54,9 @@ namespace tharnly
     {
         for (auto& reducer : rateReducers)
             reducer.reset();
-        for (auto& filter : cutFilters)
-            filter.reset();
-        for (auto& blocker : dcBlockers)
-            blocker.reset();
-        for (auto& filter : aliasFilters)
-            filter.reset();
+        cutFilters.reset();
+        dcBlocker.reset();
+        aliasFilter.reset();
 
         speedReader.reset();
         pitchShifter.reset();
@@ -165,16 +162,10 @@ namespace tharnly
         updateTransportFade (isNonRealtime() || previewIsPlaying || capturing.load() || isPlaying, numSamples);
         readParameters (numChannels, beatsPerMinute, hostHasTempo);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            advanceSampleValues (i, numSamples, numChannels);
-
-            for (int channel = 0; channel < numChannels; ++channel)
-                runChannelChain (channel, i, buffer.getWritePointer (channel));
-
-            if (++dryWriteIndex >= dryDelay.getNumSamples())
-                dryWriteIndex = 0;
-        }
+        if (numChannels == 2)
+            processFrames<2> (buffer, numSamples);
+        else
+            processFrames<1> (buffer, numSamples);
 
         gateMeterLevel.store (gate.getMeterLevelDb(), std::memory_order_relaxed);
         gateMeterThreshold.store (gate.getMeterThresholdDb(), std::memory_order_relaxed);
@@ -424,11 +415,9 @@ namespace tharnly
         echo.updateBlock();
     }
 
-    void OrvexProcessor::advanceSampleValues (int sampleIndex, int numSamples, int numChannels)
+    void OrvexProcessor::advanceDriveValues()
     {
         auto& v = sampleValues;
-
-        const auto reducedRateSetting = sampleRateSmoother.getNextValue();
         // Gains follow their settings only while the smoothers move.
         if (const auto driveDb = driveSmoother.getNextValue(); driveDb != v.driveDb)
         {
@@ -437,6 +426,15 @@ namespace tharnly
         }
         v.crunch = crunchSmoother.getNextValue();
         v.crunchShape.set (v.crunch);
+    }
+
+    void OrvexProcessor::advanceSampleValues (int sampleIndex, int numSamples, bool driveValuesAhead)
+    {
+        auto& v = sampleValues;
+
+        const auto reducedRateSetting = sampleRateSmoother.getNextValue();
+        if (! driveValuesAhead)
+            advanceDriveValues();
         const auto lowPass = lpfSmoother.getNextValue();
         const auto highPass = hpfSmoother.getNextValue();
         const auto tone = toneSmoother.getNextValue();
@@ -472,8 +470,7 @@ namespace tharnly
             if (const auto wobble = machineDrift.getToneWobble(); wobble != 0.0f)
                 wanderingLowPass = juce::jlimit (lowestToneCutoff, highestToneCutoff, wanderingLowPass * std::exp2 (driftToneOctaves * wobble));
 
-            for (int channel = 0; channel < numChannels; ++channel)
-                cutFilters[(size_t) channel].setCutoffs (wanderingLowPass, highPass);
+            cutFilters.setCutoffs (wanderingLowPass, highPass);
 
             updateConverterControls (v.reducedRate, juce::jmin (controlInterval, numSamples - sampleIndex));
         }
@@ -494,8 +491,7 @@ namespace tharnly
         if (cutoff != aliasCutoff)
         {
             aliasCutoff = cutoff;
-            for (auto& filter : aliasFilters)
-                filter.setCutoff (cutoff);
+            aliasFilter.setCutoff (cutoff);
         }
 
         const auto bits = quantiserBitsFor (bitDepthSmoother.skip (bitDepthSteps));
@@ -507,63 +503,132 @@ namespace tharnly
         }
     }
 
-    void OrvexProcessor::runChannelChain (int channel, int sampleIndex, float* samples)
+    template <int lanes>
+    void OrvexProcessor::processFrames (juce::AudioBuffer<float>& buffer, int numSamples)
+    {
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (lanes - 1);
+        // The input guard and the drive depend on nothing but the sample: unless the model filter sits before
+        // the drive, they run ahead over a stretch of the block, where no sample waits on the one before, so
+        // the processor overlaps their curves. The stretch stays on the stack.
+        const auto driveAhead = lanes == 2 && ! (block.filterEnabled && block.filterPosition == 0);
+        auto& faults = faultGuard.faultCounter;
+        constexpr int stretch = 64;
+        std::array<LanePair, stretch> inputs, driven;
+        for (int start = 0; start < numSamples; start += stretch)
+        {
+            const auto length = juce::jmin (stretch, numSamples - start);
+            if (driveAhead)
+            {
+                for (int j = 0; j < length; ++j)
+                {
+                    advanceDriveValues();
+                    const auto x = guardLanes<lanes> (LanePair { left[start + j], right[start + j] }, faults);
+                    inputs[(size_t) j] = x;
+                    driven[(size_t) j] = guardLanes<lanes> (driveAndCrunch (x, sampleValues.driveGain, sampleValues.crunchShape), faults);
+                }
+            }
+
+            for (int j = 0; j < length; ++j)
+            {
+                const auto i = start + j;
+                advanceSampleValues (i, numSamples, driveAhead);
+
+                const auto y = driveAhead ? runChainAfterDrive<lanes> (i, inputs[(size_t) j], driven[(size_t) j])
+                                          : runChain<lanes> (i, LanePair { left[i], right[i] });
+                left[i] = y[0];
+                if constexpr (lanes == 2)
+                    right[i] = y[1];
+
+                if (++dryWriteIndex >= dryDelay.getNumSamples())
+                    dryWriteIndex = 0;
+            }
+        }
+    }
+
+    template <int lanes>
+    LanePair OrvexProcessor::runChain (int sampleIndex, LanePair x)
     {
         const auto& v = sampleValues;
         auto& faults = faultGuard.faultCounter;
-        const auto c = (size_t) channel;
         const auto modelFilterAt = [this] (int position) { return block.filterEnabled && block.filterPosition == position; };
+        const auto guard = [&faults] (LanePair pair) { return guardLanes<lanes> (pair, faults); };
+        // Runs a stage's scalar step over the lanes, then the guard.
+        const auto guarded = [&guard] (LanePair pair, auto&& step) { return guard (forEachLane<lanes> (pair, step)); };
 
-        rateReducers[c].setPeriod (v.holdPeriod);
-
-        auto x = guardSample (samples[sampleIndex], faults);
+        x = guard (x);
         const auto inputTap = x;
 
         if (modelFilterAt (0))
-            x = guardSample (modelFilter.processSample (channel, x), faults);
+            x = guard (modelFilter.processLanes<lanes> (x));
 
-        x = guardSample (driveAndCrunch (x, v.driveGain, v.crunchShape), faults);
-        x = guardSample (speedReader.processSample (channel, x, v.speedRatio), faults);
-        x = guardSample (pitchShifter.processSample (channel, x, v.pitchRatio), faults);
-        x = guardSample (qualityShaper.processSample (channel, x), faults);
-        x = guardSample (jitterDelay.processSample (channel, x), faults);
-        x = guardSample (rateReducers[c].process (x), faults);
-        x = guardSample (bitQuantisers[c].process (x), faults);
-        x = guardSample (aliasFilters[c].process (x), faults);
+        if constexpr (lanes == 2)
+            x = guard (driveAndCrunch (x, v.driveGain, v.crunchShape));
+        else
+            x = guarded (x, [&] (int, float sample) { return driveAndCrunch (sample, v.driveGain, v.crunchShape); });
+        return runChainAfterDrive<lanes> (sampleIndex, inputTap, x);
+    }
+
+    template <int lanes>
+    LanePair OrvexProcessor::runChainAfterDrive (int sampleIndex, LanePair inputTap, LanePair x)
+    {
+        const auto& v = sampleValues;
+        auto& faults = faultGuard.faultCounter;
+        const auto modelFilterAt = [this] (int position) { return block.filterEnabled && block.filterPosition == position; };
+        const auto guard = [&faults] (LanePair pair) { return guardLanes<lanes> (pair, faults); };
+        const auto guarded = [&guard] (LanePair pair, auto&& step) { return guard (forEachLane<lanes> (pair, step)); };
+        x = guard (speedReader.processLanes<lanes> (x, v.speedRatio));
+        x = guard (pitchShifter.processLanes<lanes> (x, v.pitchRatio));
+        x = guard (qualityShaper.processLanes<lanes> (x));
+        x = guard (jitterDelay.processLanes<lanes> (x));
+        x = guarded (x, [&] (int c, float sample)
+                     {
+                         rateReducers[(size_t) c].setPeriod (v.holdPeriod);
+                         return rateReducers[(size_t) c].process (sample);
+                     });
+        x = guarded (x, [&] (int c, float sample) { return bitQuantisers[(size_t) c].process (sample); });
+        x = guard (aliasFilter.processLanes<lanes> (x));
         const auto postSamplerTap = x;
 
-        const auto fadedNoise = noiseBed.processSample (channel, v.noiseLevel) * v.noiseFade;
-        // The noise sidechain: the bed rides this channel's gate gain of the previous sample.
-        x += fadedNoise * (1.0f + v.sidechainNoise * (gate.getGain (channel) - 1.0f));
+        const auto noise = noiseBed.processLanes<lanes> (v.noiseLevel);
+        const auto fadedNoise = noise * v.noiseFade;
+        // The noise sidechain: the bed rides each lane's gate gain of the previous sample.
+        x += fadedNoise * (1.0f + v.sidechainNoise * (gate.getGains() - 1.0f));
 
-        x = guardSample (cutFilters[c].processSample (x), faults);
-        x = dcBlockers[c].processSample (x);
-        x = guardSample (machineDrift.processSample (channel, x), faults);
-        x = juce::jlimit (-driftStageCeiling, driftStageCeiling, x);
+        x = dcBlocker.processLanes<lanes> (guard (cutFilters.processLanes<lanes> (x)));
+        x = limitLanes (-driftStageCeiling, driftStageCeiling,
+                        guard (machineDrift.processLanes<lanes> (x)));
 
         if (block.filterEnabled)
         {
             if (modelFilterAt (1) || modelFilterAt (2))
             {
-                x = guardSample (modelFilter.processSample (channel, x), faults);
+                x = guard (modelFilter.processLanes<lanes> (x));
             }
             else if (modelFilterAt (4))
             {
-                const auto filtered = guardSample (modelFilter.processSample (channel, x), faults);
+                const auto filtered = guard (modelFilter.processLanes<lanes> (x));
                 x += block.parallelFilterMix * (filtered - x);
             }
         }
 
-        x = guardSample (toneModel.processSample (channel, x), faults);
+        x = guard (toneModel.processLanes<lanes> (x));
         if (modelFilterAt (3))
-            x = guardSample (modelFilter.processSample (channel, x), faults);
+            x = guard (modelFilter.processLanes<lanes> (x));
         const auto postToneTap = x;
 
-        const auto dry = readDryPath (channel, dryBuffer.getSample (channel, sampleIndex));
+        const auto dry = readDryPaths<lanes> (sampleIndex);
 
-        x = gate.processSample (channel, x, selectDetector (inputTap, postSamplerTap, postToneTap, fadedNoise), v.sidechainAny, block.listen);
+        const auto detector = selectDetector (inputTap, postSamplerTap, postToneTap, fadedNoise);
+        x = forEachLane<lanes> (x, [&] (int c, float sample)
+                                { return gate.processSample (c, sample, detector[c], v.sidechainAny, block.listen); });
         if (gate.echo.isRunning())
-            x = gate.echo.processSample (channel, x, gate.getOpenness (channel));
+        {
+            if constexpr (lanes == 2)
+                x = gate.echo.processPair (x, gate.getOpennesses());
+            else
+                x[0] = gate.echo.processSample (0, x[0], gate.getOpenness (0));
+        }
 
         // Almost fully wet or fully blended: the stage is left out rather than computed at unity.
         constexpr float fullyIn = 0.99999f;
@@ -576,13 +641,12 @@ namespace tharnly
             x = dry + v.mix * (x - dry);
 
         if (gainMatch.isActive())
-            x = gainMatch.processSample (x);
+            x = forEachLane<lanes> (x, [&] (int, float sample) { return gainMatch.processSample (sample); });
 
-        x = guardSample (x * v.outputGain, faults);
-        samples[sampleIndex] = x;
+        return guard (x * v.outputGain);
     }
 
-    float OrvexProcessor::selectDetector (float inputTap, float postSamplerTap, float postToneTap, float fadedNoise) const noexcept
+    LanePair OrvexProcessor::selectDetector (LanePair inputTap, LanePair postSamplerTap, LanePair postToneTap, LanePair fadedNoise) const noexcept
     {
         switch (block.detectorSource)
         {
@@ -609,6 +673,29 @@ namespace tharnly
         sustain.stutterLooping = speedReader.stutterMode == 2;
         sustain.varispeedReplaying = speedReader.targetRatio != 1.0f || speedReader.ratioSmoother.getCurrentValue() != 1.0f;
         return sustain;
+    }
+
+    template <int lanes>
+    LanePair OrvexProcessor::readDryPaths (int sampleIndex)
+    {
+        const auto offset = machineDrift.getDelayOffset (0);
+        // Both lanes follow the same drift unless a mono stretch left the right's offset behind.
+        if (lanes == 1 || ! (offset == machineDrift.getDelayOffset (1)))
+            return forEachLane<lanes> (LanePair {}, [&] (int c, float) { return readDryPath (c, dryBuffer.getSample (c, sampleIndex)); });
+
+        LanePair drySample { dryBuffer.getSample (0, sampleIndex), dryBuffer.getSample (1, sampleIndex) };
+        drySample = select (finiteLanes (drySample), drySample, LanePair {});
+        auto* left = dryDelay.getWritePointer (0);
+        auto* right = dryDelay.getWritePointer (1);
+        const auto length = dryDelay.getNumSamples();
+        left[dryWriteIndex] = drySample[0];
+        right[dryWriteIndex] = drySample[1];
+
+        if (std::isfinite (offset) && std::abs (offset) > smallestDryOffset)
+            return readRingsLinear (left, right, length, (double) dryWriteIndex - dryLatency - offset);
+
+        const auto tap = ringIndex (dryWriteIndex, -dryLatency, length);
+        return LanePair { left[tap], right[tap] };
     }
 
     float OrvexProcessor::readDryPath (int channel, float drySample)

@@ -13,6 +13,7 @@
 #include "processor/dsp/GainMatch.h"
 #include "processor/dsp/GateProcessor.h"
 #include "processor/dsp/JitterDelay.h"
+#include "processor/dsp/LanePair.h"
 #include "processor/dsp/MachineDrift.h"
 #include "processor/dsp/ModelFilter.h"
 #include "processor/dsp/NoiseBed.h"
@@ -196,11 +197,11 @@ namespace tharnly
         QualityShaper qualityShaper;
         std::array<BitQuantiser, 2> bitQuantisers;
         std::array<RateReducer, 2> rateReducers;
-        std::array<AliasFilter, 2> aliasFilters;
+        AliasFilter aliasFilter;
         float aliasCutoff = -1.0f;  // cutoff last given to the alias filters
         int quantiserBits = -1;     // bit depth last applied to the quantisers
-        std::array<CutFilterPair, 2> cutFilters;
-        std::array<DcBlocker, 2> dcBlockers;
+        CutFilterPair cutFilters;
+        DcBlocker dcBlocker;
         MachineDrift machineDrift;
         StereoWidener stereoWidener;
         JitterDelay jitterDelay;
@@ -229,12 +230,26 @@ namespace tharnly
         void readParameters (int numChannels, double beatsPerMinute, bool hostHasTempo);
         void readGateParameters();
         void readEchoParameters (int numChannels);
-        float selectDetector (float inputTap, float postSamplerTap, float postToneTap, float fadedNoise) const noexcept;
+        LanePair selectDetector (LanePair inputTap, LanePair postSamplerTap, LanePair postToneTap, LanePair fadedNoise) const noexcept;
         void updateTransportFade (bool fadeWanted, int numSamples);
-        void advanceSampleValues (int sampleIndex, int numSamples, int numChannels);
-        void runChannelChain (int channel, int sampleIndex, float* samples);
+        /** Every smoother's step of a sample; the drive's too unless it has run ahead of the chain. */
+        void advanceSampleValues (int sampleIndex, int numSamples, bool driveValuesAhead);
+        /** The chain over a block, sample by sample, for a mono (1) or stereo (2) block. */
+        template <int lanes>
+        void processFrames (juce::AudioBuffer<float>& buffer, int numSamples);
+        /** One sample of every lane through the chain. */
+        template <int lanes>
+        LanePair runChain (int sampleIndex, LanePair x);
+        /** The chain from the drive's output on; inputTap is the guarded input the detector may follow. */
+        template <int lanes>
+        LanePair runChainAfterDrive (int sampleIndex, LanePair inputTap, LanePair x);
+        /** The drive and crunch smoothers' step, once per sample. */
+        void advanceDriveValues();
         void updateConverterControls (float reducedRate, int bitDepthSteps);
         float readDryPath (int channel, float drySample);
+        /** The dry path of the running lanes for one sample of the block. */
+        template <int lanes>
+        LanePair readDryPaths (int sampleIndex);
         void writeBypassHistory (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
         void renderPreview (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);
         void captureTap (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples);

@@ -73,13 +73,11 @@ namespace tharnly
 
         prepareVault (fs);
 
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            rateReducers[(size_t) channel].prepare (fs);
-            cutFilters[(size_t) channel].prepare (fs, maximumBlock);
-            dcBlockers[(size_t) channel].prepare (fs);
-            aliasFilters[(size_t) channel].prepare (fs);
-        }
+        for (auto& reducer : rateReducers)
+            reducer.prepare (fs);
+        cutFilters.prepare (fs, maximumBlock);
+        dcBlocker.prepare (fs);
+        aliasFilter.prepare (fs);
         aliasCutoff = -1.0f;
         quantiserBits = -1;
 

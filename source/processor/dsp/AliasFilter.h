@@ -15,7 +15,8 @@ namespace tharnly
         return juce::jlimit (lowestCutoff, juce::jmax (lowestCutoff, (float) (hostRate * 0.49)), half);
     }
 
-    /** The low-pass after the converter that softens its staircase: a state-variable filter per channel. */
+    /** The low-pass after the converter that softens its staircase: a state-variable filter, both lanes
+        sharing the cutoff. */
     class AliasFilter
     {
     public:
@@ -35,7 +36,11 @@ namespace tharnly
         void setCutoff (float hertz) noexcept { filter.setCutoffFrequency (hertz); }
         float getCutoff() const noexcept { return filter.getCutoffFrequency(); }
 
+        /** One sample of the first lane. */
         float process (float x) noexcept { return filter.processSample (x); }
+
+        template <int lanes>
+        LanePair processLanes (LanePair x) noexcept { return filter.processLanes<lanes> (x); }
 
     private:
         TptFilter filter;

@@ -4,8 +4,8 @@
 
 namespace tharnly
 {
-    /** Low and high cut of one channel: the lowpass (the lpf knob tilted by tone and the drift tone),
-        then the highpass (the hpf knob). Coefficients change only when a cutoff does. */
+    /** Low and high cut of both lanes: the lowpass (the lpf knob tilted by tone and the drift tone), then
+        the highpass (the hpf knob). Coefficients change only when a cutoff does. */
     class CutFilterPair
     {
     public:
@@ -17,9 +17,16 @@ namespace tharnly
         /** Applies the cutoffs of one control step; a non-finite one keeps the cutoff in place. */
         void setCutoffs (float lowPassHz, float highPassHz) noexcept;
 
+        /** One sample of the first lane. */
         float processSample (float x) noexcept
         {
             return highpass.processSample (lowpass.processSample (x));
+        }
+
+        template <int lanes>
+        LanePair processLanes (LanePair x) noexcept
+        {
+            return highpass.processLanes<lanes> (lowpass.processLanes<lanes> (x));
         }
 
         float getLowpassCutoff() const noexcept { return lowpass.getCutoffFrequency(); }

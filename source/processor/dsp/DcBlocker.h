@@ -1,11 +1,14 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tharnly
 {
-    /** First-order DC blocker of one channel, corner about 10 Hz. */
+    /** First-order DC blocker, corner about 10 Hz, with two lanes of state side by side. A single-channel
+        user runs the first lane with processSample. */
     class DcBlocker
     {
     public:
@@ -23,23 +26,44 @@ namespace tharnly
 
         void reset() noexcept
         {
-            lastInput = 0.0f;
-            lastOutput = 0.0f;
+            lastInput = LanePair {};
+            lastOutput = LanePair {};
         }
 
+        /** One sample of the first lane. */
         float processSample (float x) noexcept
         {
-            const auto y = pole * lastOutput + x - lastInput;
-            lastInput = x;
-            lastOutput = y;
-            return y;
+            auto input = lastInput[0], output = lastOutput[0];
+            x = step (x, input, output);
+            lastInput[0] = input;
+            lastOutput[0] = output;
+            return x;
+        }
+
+        template <int lanes>
+        LanePair processLanes (LanePair x) noexcept
+        {
+            if constexpr (lanes == 2)
+                return step (x, lastInput, lastOutput);
+            x[0] = processSample (x[0]);
+            return x;
         }
 
         float getPole() const noexcept { return pole; }
 
     private:
-        float lastInput = 0.0f;
-        float lastOutput = 0.0f;
+        /** The blocker's step for a float or a pair of lanes. */
+        template <typename Value>
+        Value step (Value x, Value& input, Value& output) const noexcept
+        {
+            const auto y = pole * output + x - input;
+            input = x;
+            output = y;
+            return y;
+        }
+
+        LanePair lastInput {};
+        LanePair lastOutput {};
         float pole = 0.9975f;
     };
 } // namespace tharnly

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/dsp/FastTanh.h"
+#include "processor/dsp/LanePair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -53,15 +54,17 @@ namespace tharnly
     };
 
     /** Drive and crunch: a tanh drive into saturation, then an asymmetric curve that bends the positive half
-        harder (even harmonics), and above 45 % crunch a biased, offset-free tanh blended in. Stateless. */
-    inline float driveAndCrunch (float x, float driveGain, const CrunchShape& shape) noexcept
+        harder (even harmonics), and above 45 % crunch a biased, offset-free tanh blended in. Stateless; for one
+        sample (a float) or both lanes of a frame (a pair), with the same arithmetic in each lane. */
+    template <typename Value>
+    inline Value driveAndCrunch (Value x, float driveGain, const CrunchShape& shape) noexcept
     {
         auto y = fastTanh (x * driveGain);
-
         if (shape.crunch > CrunchShape::crunchFloor)
         {
-            const auto curved = y > 0.0f ? fastTanh (shape.positiveSlope * y) / shape.positiveNorm
-                                         : fastTanh (shape.negativeSlope * y) / shape.negativeNorm;
+            const auto positive = y > 0.0f;
+            const auto curved = fastTanh (select (positive, shape.positiveSlope, shape.negativeSlope) * y)
+                              / select (positive, shape.positiveNorm, shape.negativeNorm);
             y = shape.curveWeight < 1.0f ? y + shape.curveWeight * (curved - y) : curved;
         }
 
@@ -70,7 +73,6 @@ namespace tharnly
             const auto z = (fastTanh (shape.a * (y + shape.b)) - shape.t) / shape.zScale;
             y += shape.blend * (shape.zGain * z - y);
         }
-
         return y;
     }
 

@@ -134,6 +134,20 @@ namespace tharnly
         samples[lineLength + 1] = samples[1];
     }
 
+    void GateDelay::writeLine (size_t line, float value) noexcept
+    {
+        const auto w = writeIndex[line];
+        auto* samples = lines[line].data() + guardsBefore;
+        samples[w] = value;
+        // The guards follow the samples they copy.
+        if (w == lineLength - 1)
+            samples[-1] = samples[w];
+        if (w < guardsAfter)
+            samples[lineLength + w] = samples[w];
+        if (++writeIndex[line] >= lineLength)
+            writeIndex[line] = 0;
+    }
+
     int GateDelay::character() const noexcept
     {
         return juce::jlimit (drum, modern, mode);
@@ -207,6 +221,36 @@ namespace tharnly
     }
 
     //==============================================================================
+    template <typename Value>
+    Value GateDelay::saturate (Value x) const noexcept
+    {
+        switch (character())
+        {
+            case drum:
+                return fastTanh (1.1f * x) * 0.93f;
+            case tape:
+                return fastTanh (1.5f * x) * 0.8f;
+            case rack:
+                return x / (1.0f + 0.15f * absLanes (x));
+            default:
+                return x;
+        }
+    }
+
+    template <typename Value>
+    inline Value GateDelay::shapeFeedback (Value x, Value& s1, Value& s2, Value& s3, Value& s4) const noexcept
+    {
+        if (character() != modern)
+        {
+            s1 += (x - s1) * toneLowpassCoef;
+            s2 += (s1 - s2) * modeHighpassCoef;
+            x = saturate (s1 - s2);
+        }
+        s3 += (x - s3) * lpfCoef;
+        s4 += (s3 - s4) * hpfCoef;
+        return s3 - s4;
+    }
+
     float GateDelay::processSample (int channel, float x, float u) noexcept
     {
         const auto k = juce::jlimit (0, 1, channel);
@@ -271,17 +315,7 @@ namespace tharnly
 
         const auto wet = shapeFeedback (r.wet, wetLowpass[c], wetHighpass[c], wetBandLow[c], wetBandHigh[c]);
         const auto fb = sanitiseSample (shapeFeedback (r.fbRead, fbLowpass[c], fbHighpass[c], fbBandLow[c], fbBandHigh[c]) * r.fbGain);
-        const auto v = r.writeIn + juce::jlimit (-feedbackCeiling, feedbackCeiling, fb);
-        const auto w = writeIndex[c];
-        auto* line = lines[c].data() + guardsBefore;
-        line[w] = std::isfinite (v) ? juce::jlimit (-echoCeiling, echoCeiling, v) : 0.0f;
-        // The guards follow the samples they copy.
-        if (w == lineLength - 1)
-            line[-1] = line[w];
-        if (w < guardsAfter)
-            line[lineLength + w] = line[w];
-        if (++writeIndex[c] >= lineLength)
-            writeIndex[c] = 0;
+        writeLine (c, sanitiseSample (r.writeIn + juce::jlimit (-feedbackCeiling, feedbackCeiling, fb)));
 
         modPhase[c] = wrapPhase (modPhase[c] + modPhaseStep);
         if (k == 1)
@@ -296,6 +330,123 @@ namespace tharnly
         }
 
         return sanitiseSample (g * wet + in);
+    }
+
+    GateDelay::LineReaderPair::LineReaderPair (const LineReader& leftReader, const LineReader& rightReader) noexcept
+        : left (leftReader),
+          right (rightReader),
+          writePositions { leftReader.writePosition, rightReader.writePosition },
+          extraDistance { leftReader.writtenThisSample ? 1.0f : 0.0f, rightReader.writtenThisSample ? 1.0f : 0.0f },
+          length ((double) leftReader.length)
+    {
+    }
+
+    inline LanePair GateDelay::LineReaderPair::read (LanePair d) const noexcept
+    {
+        // A time is never negative, so adding 0 leaves it exactly as it is. Finite times lie inside the line
+        // (the modulated time is clamped to it and the taps read fractions of it), so the tap is the usual
+        // case of ringTap: at most one length behind the writer. A non-finite time reads lane by lane.
+        if (! bothLanes (finiteLanes (d)))
+            return readLaneByLane (d);
+        const auto distance = maxLanes (d + extraDistance, splat (lineMargin));
+        const auto position = writePositions - __builtin_convertvector (distance, DoublePair);
+        const auto inside = position < 0.0 ? position + length : position;
+        const auto index = __builtin_convertvector (inside, LaneIndex);
+        const auto fraction = __builtin_convertvector (inside - __builtin_convertvector (index, DoublePair), LanePair);
+        const auto* l = left.samples + index[0];
+        const auto* r = right.samples + index[1];
+        return catmullRom (LanePair { l[-1], r[-1] }, LanePair { l[0], r[0] }, LanePair { l[1], r[1] }, LanePair { l[2], r[2] }, fraction);
+    }
+
+    LanePair GateDelay::processPair (LanePair x, LanePair u) noexcept
+    {
+        // Both lines awake and staying awake: the paired path. Sleeping, waking and fading channels (and an
+        // echo not yet prepared) take the one-channel steps, left first.
+        if (mix < sleepMix || idle[0] || idle[1] || ! linesPrepared())
+        {
+            x[0] = processSample (0, x[0], u[0]);
+            x[1] = processSample (1, x[1], u[1]);
+            return x;
+        }
+
+        const auto in = sanitiseLanes (x);
+        // The left takes the right's input of the last frame; the right the left's of this one.
+        const LanePair other { lastInput[1], in[0] };
+        storeLanes (lastInput, in);
+
+        auto mixes = loadLanes (mixSmoothed);
+        mixes += (mix - mixes) * paramSmoothCoef;
+        storeLanes (mixSmoothed, mixes);
+        auto widths = loadLanes (widthSmoothed);
+        widths += (width - widths) * paramSmoothCoef;
+        storeLanes (widthSmoothed, widths);
+        auto delays = loadLanes (delay);
+        delays += (loadLanes (targetDelay) - delays) * delaySmoothCoef;
+        storeLanes (delay, delays);
+
+        const auto current = channels < 2 ? stereo : routing;
+        const auto previous = channels < 2 ? stereo : previousRouting;
+
+        // Every read of a frame lies at least the line margin behind the sample written in it, so both
+        // channels read before either writes. The right reads the left's line as it stands after the left's
+        // write: one sample further on.
+        const auto leftWritePosition = writeIndex[0] + 1 >= lineLength ? 0 : writeIndex[0] + 1;
+        const LineReaderPair own { lineReader (0, 0), lineReader (1, 1) };
+        auto leftAfterWrite = lineReader (0, 1);
+        leftAfterWrite.writePosition = (double) leftWritePosition;
+        const LineReaderPair opposite { lineReader (1, 0), leftAfterWrite };
+
+        auto r = readRoutedPair (current, modulatedTimes (current, modulationOffsets (current)), own, opposite, in, other);
+        const LaneIndex fading { crossfadeLeft[0], crossfadeLeft[1] };
+        if (eitherLane (fading >= 1))
+        {
+            if (previous != current)
+            {
+                const auto r0 = readRoutedPair (previous, modulatedTimes (previous, modulationOffsets (previous)), own, opposite, in, other);
+                const auto fadingMask = fading >= 1;
+                const auto t = select (fadingMask, __builtin_convertvector (fading, LanePair) / (float) crossfadeLength, LanePair {});
+                r.writeIn = select (fadingMask, r.writeIn + (r0.writeIn - r.writeIn) * t, r.writeIn);
+                r.fbGain = select (fadingMask, r.fbGain + (r0.fbGain - r.fbGain) * t, r.fbGain);
+                r.fbRead = select (fadingMask, r.fbRead + (r0.fbRead - r.fbRead) * t, r.fbRead);
+                r.wet = select (fadingMask, r.wet + (r0.wet - r.wet) * t, r.wet);
+            }
+            for (auto& left : crossfadeLeft)
+                if (left >= 1)
+                    --left;
+        }
+
+        auto s1 = loadLanes (wetLowpass), s2 = loadLanes (wetHighpass), s3 = loadLanes (wetBandLow), s4 = loadLanes (wetBandHigh);
+        const auto wet = shapeFeedback (r.wet, s1, s2, s3, s4);
+        storeLanes (wetLowpass, s1);
+        storeLanes (wetHighpass, s2);
+        storeLanes (wetBandLow, s3);
+        storeLanes (wetBandHigh, s4);
+        s1 = loadLanes (fbLowpass), s2 = loadLanes (fbHighpass), s3 = loadLanes (fbBandLow), s4 = loadLanes (fbBandHigh);
+        const auto fb = sanitiseLanes (shapeFeedback (r.fbRead, s1, s2, s3, s4) * r.fbGain);
+        storeLanes (fbLowpass, s1);
+        storeLanes (fbHighpass, s2);
+        storeLanes (fbBandLow, s3);
+        storeLanes (fbBandHigh, s4);
+
+        const auto written = sanitiseLanes (r.writeIn + limitLanes (-feedbackCeiling, feedbackCeiling, fb));
+        writeLine (0, written[0]);
+        writeLine (1, written[1]);
+
+        auto phases = loadLanes (modPhase) + modPhaseStep;
+        storeLanes (modPhase, select (phases >= 1.0f, phases - 1.0f, phases));
+        motionPhase = wrapPhase (motionPhase + motionPhaseStep);
+
+        auto g = mixes;
+        if (ducking > duckingFloor)
+        {
+            const auto t = limitLanes (0.0f, 1.0f, select (finiteLanes (u), u, LanePair {}));
+            auto envelopes = loadLanes (duckEnv);
+            envelopes += (t - envelopes) * select (envelopes < t, splat (duckAttackCoef), splat (duckReleaseCoef));
+            storeLanes (duckEnv, envelopes);
+            g *= 1.0f - envelopes * ducking;
+        }
+
+        return sanitiseLanes (g * wet + in);
     }
 
     //==============================================================================
@@ -317,6 +468,21 @@ namespace tharnly
         // The same tap and curve as readRingCubic; the guard samples around the line stand in for its wraps.
         const auto tap = ringTap (writePosition - (double) distance, length);
         return catmullRom (samples[tap.index - 1], samples[tap.index], samples[tap.index + 1], samples[tap.index + 2], tap.fraction);
+    }
+
+    template <typename Reader, typename Value>
+    inline Value GateDelay::readTaps (const Reader& line, Value d, Value fullTap) const noexcept
+    {
+        switch (character())
+        {
+            case drum:
+                return (fullTap + 0.5f * line.read (0.5f * d) + 0.35f * line.read (0.25f * d) + 0.7f * line.read (0.75f * d))
+                     * 0.5f;
+            case tape:
+                return (fullTap + 0.35f * line.read (0.5f * d) + 0.55f * line.read (0.75f * d)) * 0.62f;
+            default:
+                return fullTap;
+        }
     }
 
     GateDelay::Routed GateDelay::readRouted (int routingType, int k, float d, const ChannelLines& reads, float in, float other) const noexcept
@@ -364,18 +530,53 @@ namespace tharnly
         return r;
     }
 
-    inline float GateDelay::readTaps (const LineReader& line, float d, float fullTap) const noexcept
+    LanePair GateDelay::LineReaderPair::readLaneByLane (LanePair d) const noexcept
     {
-        switch (character())
+        return LanePair { left.read (d[0]), right.read (d[1]) };
+    }
+
+    GateDelay::RoutedPair GateDelay::readRoutedPair (int routingType, LanePair d, const LineReaderPair& own,
+                                                     const LineReaderPair& opposite, LanePair in, LanePair other) const noexcept
+    {
+        RoutedPair r;
+        switch (routingType)
         {
-            case drum:
-                return (fullTap + 0.5f * line.read (0.5f * d) + 0.35f * line.read (0.25f * d) + 0.7f * line.read (0.75f * d))
-                     * 0.5f;
-            case tape:
-                return (fullTap + 0.35f * line.read (0.5f * d) + 0.55f * line.read (0.75f * d)) * 0.62f;
+            case pingPong:
+            {
+                // Only the left line takes the (mono) input; each line is fed by the other's repeats.
+                r.writeIn = LanePair { 0.5f * (in[0] + other[0]), 0.0f };
+                r.fbGain = LanePair { feedback, characterVoices[(size_t) character()].pingPongReturn };
+                r.fbRead = opposite.read (d);
+                const auto m = 0.75f + 0.25f * loadLanes (widthSmoothed);
+                r.wet = readTaps (opposite, d, r.fbRead) * (1.0f - m) + readTaps (own, d, own.read (d)) * m;
+                break;
+            }
+            case dualMono:
+                r.writeIn = in;
+                r.fbGain = LanePair { feedback, feedbackR };
+                r.fbRead = own.read (d);
+                r.wet = readTaps (own, d, r.fbRead);
+                break;
+            case motion:
+            {
+                r.writeIn = in;
+                r.fbGain = splat (feedback);
+                r.fbRead = own.read (d);
+                const auto sweep = std::sin (juce::MathConstants<float>::twoPi * motionPhase);
+                const LanePair side { -sweep, sweep };
+                const auto h = 0.5f * loadLanes (widthSmoothed);
+                r.wet = readTaps (opposite, d, opposite.read (d)) * (1.0f - side) * h + readTaps (own, d, r.fbRead) * (1.0f - (1.0f + side) * h);
+                break;
+            }
+            case stereo:
             default:
-                return fullTap;
+                r.writeIn = in;
+                r.fbGain = splat (feedback);
+                r.fbRead = own.read (d);
+                r.wet = readTaps (own, d, r.fbRead);
+                break;
         }
+        return r;
     }
 
     int GateDelay::modulationChannel (int routingType, int k) noexcept
@@ -400,6 +601,24 @@ namespace tharnly
         return std::max (std::min (d, (float) lineLength - lineMargin), lineMargin);
     }
 
+    LanePair GateDelay::modulationOffsets (int routingType) const noexcept
+    {
+        if (modDepthSamples == 0.0f)
+            return LanePair {};
+        // The right takes its phase after the left has run: the left's own phase has moved on by then.
+        const auto rightPhase = modulationChannel (routingType, 1) == 0 ? wrapPhase (modPhase[0] + modPhaseStep) : modPhase[1];
+        constexpr auto twoPi = juce::MathConstants<float>::twoPi;
+        return LanePair { modulationShape (twoPi * modPhase[0]), modulationShape (twoPi * rightPhase) } * modDepthSamples;
+    }
+
+    LanePair GateDelay::modulatedTimes (int routingType, LanePair offset) const noexcept
+    {
+        const auto spread = routingType == stereo ? LanePair { -1.0f, 1.0f } * loadLanes (widthSmoothed) * stereoSpreadSeconds * (float) sampleRate
+                                                  : LanePair {};
+        const auto d = offset + loadLanes (delay) + spread;
+        return maxLanes (minLanes (d, splat ((float) lineLength - lineMargin)), splat (lineMargin));
+    }
+
     float GateDelay::modulationShape (float a) const noexcept
     {
         switch (character())
@@ -413,31 +632,4 @@ namespace tharnly
         }
     }
 
-    float GateDelay::saturate (float x) const noexcept
-    {
-        switch (character())
-        {
-            case drum:
-                return fastTanh (1.1f * x) * 0.93f;
-            case tape:
-                return fastTanh (1.5f * x) * 0.8f;
-            case rack:
-                return x / (1.0f + 0.15f * std::abs (x));
-            default:
-                return x;
-        }
-    }
-
-    inline float GateDelay::shapeFeedback (float x, float& s1, float& s2, float& s3, float& s4) const noexcept
-    {
-        if (character() != modern)
-        {
-            s1 += (x - s1) * toneLowpassCoef;
-            s2 += (s1 - s2) * modeHighpassCoef;
-            x = saturate (s1 - s2);
-        }
-        s3 += (x - s3) * lpfCoef;
-        s4 += (s3 - s4) * hpfCoef;
-        return s3 - s4;
-    }
 } // namespace tharnly

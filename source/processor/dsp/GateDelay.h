@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
+
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -29,6 +31,10 @@ namespace tharnly
 
         /** Returns x with the echo added; u is the gate's openness of this channel (the ducking source). */
         float processSample (int channel, float x, float u) noexcept;
+
+        /** Both channels of one frame, exactly as processSample for the left and then the right would give;
+            u holds each channel's openness. While both lines are awake the two channels run side by side. */
+        LanePair processPair (LanePair x, LanePair u) noexcept;
 
         /** The set delay of a channel in samples, from the time or the tempo division. */
         float delaySamples (int channel) const noexcept;
@@ -89,21 +95,55 @@ namespace tharnly
             LineReader own, opposite;
         };
 
+        /** What each channel reads of a routing, side by side. */
+        struct RoutedPair
+        {
+            LanePair writeIn {}, fbGain {}, fbRead {}, wet {};
+        };
+
+        /** A reader per lane: each lane's read of one frame comes from its own reader. */
+        struct LineReaderPair
+        {
+            LineReaderPair (const LineReader& leftReader, const LineReader& rightReader) noexcept;
+
+            /** Both lanes' cubic reads, d samples behind each writer: what each reader's read gives. */
+            LanePair read (LanePair d) const noexcept;
+
+            LineReader left, right;
+            DoublePair writePositions;
+            LanePair extraDistance; // 1 in a lane whose line was written this frame before it reads, else 0
+            double length;
+
+        private:
+            // Out of line: the rare case would otherwise crowd the usual one.
+            [[gnu::noinline]] LanePair readLaneByLane (LanePair d) const noexcept;
+        };
+
         LineReader lineReader (int line, int k) const noexcept;
         Routed readRouted (int routingType, int k, float d, const ChannelLines& reads, float in, float other) const noexcept;
+        RoutedPair readRoutedPair (int routingType, LanePair d, const LineReaderPair& own, const LineReaderPair& opposite,
+                                   LanePair in, LanePair other) const noexcept;
         /** The character's taps of a line; `fullTap` is that line's read at the full time d, which the
-            caller already holds as the feedback read. */
-        float readTaps (const LineReader& line, float d, float fullTap) const noexcept;
+            caller already holds as the feedback read. For one channel's line or a line per lane. */
+        template <typename Reader, typename Value>
+        Value readTaps (const Reader& line, Value d, Value fullTap) const noexcept;
         /** The line that sets a routing's LFO phase: Dual Mono and Motion share the left one. */
         static int modulationChannel (int routingType, int k) noexcept;
         /** The LFO's excursion in samples at a channel's phase. */
         float modulationOffset (int phaseChannel) const noexcept;
+        /** Both lanes' excursions for a routing: once for the shared phase of Dual Mono and Motion. */
+        LanePair modulationOffsets (int routingType) const noexcept;
         float modulatedTime (int routingType, int k, float offset) const noexcept;
-        float shapeFeedback (float x, float& s1, float& s2, float& s3, float& s4) const noexcept;
+        LanePair modulatedTimes (int routingType, LanePair offset) const noexcept;
+        template <typename Value>
+        Value shapeFeedback (Value x, Value& s1, Value& s2, Value& s3, Value& s4) const noexcept;
         float modulationShape (float angle) const noexcept;
-        float saturate (float x) const noexcept;
+        template <typename Value>
+        Value saturate (Value x) const noexcept;
         int character() const noexcept;
         void clearChannelFilters (int k) noexcept;
+        /** Writes a line's next sample (and the guard that copies it) and moves its writer on. */
+        void writeLine (std::size_t line, float value) noexcept;
         /** Copies the samples next to the line's wrap into its guard samples. */
         void refreshGuards (int line) noexcept;
         bool linesPrepared() const noexcept;

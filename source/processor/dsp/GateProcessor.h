@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/dsp/GateDelay.h"
+#include "processor/dsp/LanePair.h"
 
 #include <array>
 #include <cstddef>
@@ -39,7 +40,10 @@ namespace tharnly
         float processSample (int channel, float x, float detector, float sidechainAmount, bool listen) noexcept;
 
         float getGain (int channel) const noexcept { return gain[(std::size_t) channel]; }
+        /** Both lanes' gains of the last sample. */
+        LanePair getGains() const noexcept { return LanePair { gain[0], gain[1] }; }
         float getOpenness (int channel) const noexcept { return openness[(std::size_t) channel]; }
+        LanePair getOpennesses() const noexcept { return LanePair { openness[0], openness[1] }; }
         float getLastGain() const noexcept { return lastGain; }
         float getMeterLevelDb() const noexcept { return levelToDb (meterLevel); }
         float getMeterThresholdDb() const noexcept { return meterThresholdDb; }

@@ -42,14 +42,14 @@ namespace tharnly
         for (auto& ring : rings)
             std::fill (ring.begin(), ring.end(), 0.0f);
         writeIndex = {};
-        offset = {};
-        offsetTarget = {};
-        offsetStep = {};
-        envFast = {};
-        envSlow = {};
+        offset = LanePair {};
+        offsetTarget = LanePair {};
+        offsetStep = LanePair {};
+        envFast = LanePair {};
+        envSlow = LanePair {};
         stepCounter = firstStepCounts;
-        sidechainGain = { sidechainTarget, sidechainTarget };
-        blend = { blendTarget, blendTarget };
+        sidechainGain = splat (sidechainTarget);
+        blend = splat (blendTarget);
     }
 
     void JitterDelay::setRate (float newRate) noexcept

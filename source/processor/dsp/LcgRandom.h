@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
+
 #include <cstdint>
 
 namespace tharnly
@@ -27,5 +29,26 @@ namespace tharnly
         // 2^-23: one step of a 23-bit integer in the 0..1 range.
         constexpr float scale = 1.0f / 8388608.0f;
         return (float) (state >> 9) * scale;
+    }
+    /** Two generators side by side, one a lane: each steps and scales exactly as the one-lane forms. */
+    using LcgPair = std::uint32_t __attribute__ ((vector_size (2 * sizeof (std::uint32_t))));
+
+    inline LcgPair nextLcg (LcgPair& state) noexcept
+    {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    }
+
+    inline LanePair lcgBipolar (LcgPair state) noexcept
+    {
+        constexpr float scale = 1.0f / 2147483648.0f; // as lcgBipolar's
+        return __builtin_convertvector ((LaneIndex) state, LanePair) * scale;
+    }
+
+    inline LanePair lcgUnipolar (LcgPair state) noexcept
+    {
+        // 23 bits convert exactly as a signed number, as the one-lane form converts them unsigned.
+        constexpr float scale = 1.0f / 8388608.0f; // as lcgUnipolar's
+        return __builtin_convertvector ((LaneIndex) (state >> 9), LanePair) * scale;
     }
 } // namespace tharnly

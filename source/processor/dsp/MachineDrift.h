@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
 #include "processor/dsp/RingRead.h"
 #include "processor/dsp/SampleGuards.h"
 
@@ -79,6 +80,33 @@ namespace tharnly
                                           : readRingLinear (ring.data(), ringLength, std::isfinite (position) ? position : 0.0f);
 
             writeIndex[k] = w + 1 == ringLength ? 0 : w + 1;
+            return y;
+        }
+
+        /** Both channels at once, as processSample gives each: the rings are written in step, so the tap is
+            worked out once. A mono stretch that moved the left on alone sends the pair lane by lane. */
+        template <int lanes>
+        LanePair processLanes (LanePair x) noexcept
+        {
+            if (lanes == 1 || writeIndex[0] != writeIndex[1])
+                return forEachLane<lanes> (x, [this] (int channel, float sample) { return processSample (channel, sample); });
+
+            const auto w = writeIndex[0];
+            writeRingLanes (rings, w, x);
+            const auto d = sampleDelay;
+            delayOffset[0] = delayOffset[1] = d - baseDelay;
+            const auto position = (float) w - d;
+            LanePair y;
+            if (d == baseDelay)
+            {
+                const auto tap = (size_t) ringIndex (w, -(int) baseDelay, ringLength);
+                y = LanePair { rings[0][tap], rings[1][tap] };
+            }
+            else
+            {
+                y = readRingsLinear (rings[0].data(), rings[1].data(), ringLength, std::isfinite (position) ? position : 0.0f);
+            }
+            writeIndex[0] = writeIndex[1] = w + 1 == ringLength ? 0 : w + 1;
             return y;
         }
 

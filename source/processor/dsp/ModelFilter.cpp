@@ -25,14 +25,7 @@ namespace tharnly
 
     void ModelFilter::reset() noexcept
     {
-        for (auto& stages : ladderState)
-            stages.fill (0.0f);
-        svfState1 = {};
-        svfState2 = {};
-        onePole1 = {};
-        onePole2 = {};
-        history1 = {};
-        history2 = {};
+        states = States {};
         lfoPhase = 0.0f;
 
         // Neutral until the next control step derives them.

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "processor/dsp/FastTanh.h"
+#include "processor/dsp/LanePair.h"
 #include "processor/dsp/Smoothing.h"
 
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace tharnly
 {
@@ -99,87 +101,32 @@ namespace tharnly
             if (! enabled)
                 return x;
 
-            const auto k = (size_t) channel;
-            const auto r = currentResonance;
-            const auto d = currentDrive;
-
-            float a = 0.0f;
-            switch (model)
-            {
-                case vintageModel:
-                {
-                    const auto g = warpedGain;
-                    // Damping from resonance: 2 (no resonance) down to 0.18 (full).
-                    const auto damping = 1.0f / (5.0f * r + 0.5f);
-                    const auto e = fastTanh ((3.0f * d + 1.0f) * x * 0.4f) / (0.6f * d + 1.0f) * 2.5f;
-                    auto& s1 = svfState1[k];
-                    auto& s2 = svfState2[k];
-                    // Topology-preserving state-variable filter: the high-pass solves the loop through both integrators.
-                    constexpr float smallestDenominator = 1e-10f;
-                    const auto hp = (e - (damping + g) * s1 - s2) / std::fmax (1.0f + damping * g + g * g, smallestDenominator);
-                    const auto bp = g * hp + s1;
-                    s1 = bp + g * hp;
-                    const auto lp = g * bp + s2;
-                    s2 = lp + g * bp;
-                    // A mostly low-pass blend with some body and edge, levelled against resonance.
-                    a = (0.06f * hp + 0.78f * lp + 0.16f * bp) / (1.0f + 2.5f * r * r);
-                    break;
-                }
-
-                case samplerModel:
-                {
-                    const auto p = onePole1[k] + (x - onePole1[k]) * firstPoleCoeff;
-                    onePole1[k] = p;
-                    const auto q = onePole2[k] + (p - onePole2[k]) * secondPoleCoeff;
-                    onePole2[k] = q;
-                    const auto h = x - p;
-                    // Driven grit of the high band, plus a short smear of the last two outputs.
-                    a = (fastTanh ((5.0f * d + 1.5f) * h) - 0.5f * h) * d * 0.2f
-                      + 0.92f * q + 0.06f * history1[k] + 0.02f * history2[k];
-                    history2[k] = history1[k];
-                    history1[k] = q;
-                    break;
-                }
-
-                case ladderModel:
-                default:
-                {
-                    const auto g = warpedGain;
-                    const auto gain = g / (1.0f + g);
-                    auto& s = ladderState[k];
-                    // Feedback at full resonance, just below self-oscillation.
-                    constexpr float feedback = 3.8f;
-                    const auto u = fastTanh ((1.0f + 4.0f * d) * x * 0.5f - feedback * r * s[3]);
-                    auto v = u / (1.0f + 0.8f * d);
-                    for (auto& stage : s)
-                    {
-                        const auto w = gain * (v - stage);
-                        const auto y = stage + w;
-                        stage = y + w;
-                        v = y;
-                    }
-                    // Makes up the pass-band loss that the resonance feedback causes.
-                    a = (2.0f + feedback * r) * v;
-                    break;
-                }
-            }
-
+            // A non-finite output clears every state anyway, so the lane's states are stepped in place.
+            const auto a = filterStep (x, states, (size_t) channel);
             if (! std::isfinite (a))
             {
                 ++nonFiniteResets;
                 reset();
                 return x;
             }
+            return x + (softClip (a) - x) * currentMix;
+        }
 
-            // Soft clip of the wet signal above this magnitude, bounded below 1.
-            constexpr float knee = 0.6f;
-            constexpr float headroom = 1.0f - knee;
-            if (a > knee)
-                a = knee + headroom * fastTanh ((a - knee) / headroom);
-            else if (a < -knee)
-                a = -knee + headroom * fastTanh ((a + knee) / headroom);
+        /** Both channels at once, as processSample for the left and then the right gives them. */
+        template <int lanes>
+        LanePair processLanes (LanePair x) noexcept
+        {
+            if (lanes == 1 || ! enabled)
+                return forEachLane<lanes> (x, [this] (int channel, float sample) { return processSample (channel, sample); });
 
-            return x + (a - x) * currentMix;
+            // The models run on a copy: a non-finite output resets the filter and passes the left through, so
+            // then the lanes run one by one from where they were.
+            auto stepped = states;
+            const auto a = filterStep (x, stepped, 0);
+            if (! bothLanes (finiteLanes (a)))
+                return LanePair { processSample (0, x[0]), processSample (1, x[1]) };
+            states = stepped;
+            return x + (softClip (a) - x) * currentMix;
         }
 
         int getModel() const noexcept { return model; }
@@ -192,6 +139,101 @@ namespace tharnly
         bool enabled = false;
 
     private:
+        /** Every model's states, one lane a channel. */
+        struct States
+        {
+            std::array<LanePair, 4> ladder {};
+            LanePair svf1 {}, svf2 {};
+            LanePair onePole1 {}, onePole2 {};
+            LanePair history1 {}, history2 {};
+        };
+
+        /** The current model's wet output for a float (the lane `lane` of the states) or a pair; non-finite
+            when the model blew up. */
+        template <typename Value>
+        Value filterStep (Value x, States& s, size_t lane) const noexcept
+        {
+            const auto r = currentResonance;
+            const auto d = currentDrive;
+            switch (model)
+            {
+                case vintageModel:
+                {
+                    const auto g = warpedGain;
+                    // Damping from resonance: 2 (no resonance) down to 0.18 (full).
+                    const auto damping = 1.0f / (5.0f * r + 0.5f);
+                    const auto e = fastTanh ((3.0f * d + 1.0f) * x * 0.4f) / (0.6f * d + 1.0f) * 2.5f;
+                    const auto s1 = laneOf<Value> (s.svf1, lane);
+                    const auto s2 = laneOf<Value> (s.svf2, lane);
+                    // Topology-preserving state-variable filter: the high-pass solves the loop through both integrators.
+                    constexpr float smallestDenominator = 1e-10f;
+                    const auto hp = (e - (damping + g) * s1 - s2) / std::fmax (1.0f + damping * g + g * g, smallestDenominator);
+                    const auto bp = g * hp + s1;
+                    setLane (s.svf1, lane, bp + g * hp);
+                    const auto lp = g * bp + s2;
+                    setLane (s.svf2, lane, lp + g * bp);
+                    // A mostly low-pass blend with some body and edge, levelled against resonance.
+                    return (0.06f * hp + 0.78f * lp + 0.16f * bp) / (1.0f + 2.5f * r * r);
+                }
+                case samplerModel:
+                {
+                    const auto p = laneOf<Value> (s.onePole1, lane) + (x - laneOf<Value> (s.onePole1, lane)) * firstPoleCoeff;
+                    setLane (s.onePole1, lane, p);
+                    const auto q = laneOf<Value> (s.onePole2, lane) + (p - laneOf<Value> (s.onePole2, lane)) * secondPoleCoeff;
+                    setLane (s.onePole2, lane, q);
+                    const auto h = x - p;
+                    // Driven grit of the high band, plus a short smear of the last two outputs.
+                    const auto a = (fastTanh ((5.0f * d + 1.5f) * h) - 0.5f * h) * d * 0.2f
+                                 + 0.92f * q + 0.06f * laneOf<Value> (s.history1, lane) + 0.02f * laneOf<Value> (s.history2, lane);
+                    setLane (s.history2, lane, laneOf<Value> (s.history1, lane));
+                    setLane (s.history1, lane, q);
+                    return a;
+                }
+                case ladderModel:
+                default:
+                {
+                    const auto g = warpedGain;
+                    const auto gain = g / (1.0f + g);
+                    // Feedback at full resonance, just below self-oscillation.
+                    constexpr float feedback = 3.8f;
+                    const auto u = fastTanh ((1.0f + 4.0f * d) * x * 0.5f - feedback * r * laneOf<Value> (s.ladder[3], lane));
+                    auto v = u / (1.0f + 0.8f * d);
+                    for (auto& stage : s.ladder)
+                    {
+                        const auto w = gain * (v - laneOf<Value> (stage, lane));
+                        const auto y = laneOf<Value> (stage, lane) + w;
+                        setLane (stage, lane, y + w);
+                        v = y;
+                    }
+                    // Makes up the pass-band loss that the resonance feedback causes.
+                    return (2.0f + feedback * r) * v;
+                }
+            }
+        }
+
+        /** Soft clip of the wet signal above the knee, bounded below 1; lane by lane for a pair. */
+        template <typename Value>
+        static Value softClip (Value a) noexcept
+        {
+            // Soft clip of the wet signal above this magnitude, bounded below 1.
+            constexpr float knee = 0.6f;
+            constexpr float headroom = 1.0f - knee;
+            const auto above = a > knee;
+            const auto below = a < -knee;
+            const auto outside = [&]
+            {
+                if constexpr (std::is_same_v<Value, float>)
+                    return above || below;
+                else
+                    return above | below;
+            }();
+            if (! eitherLane (outside))
+                return a;
+            // Above the knee a - knee goes through the curve, below it a + knee: a - (-knee) is exactly that.
+            const auto edge = select (above, knee, -knee);
+            return select (outside, edge + headroom * fastTanh ((a - edge) / headroom), a);
+        }
+
         /** This sample's filter coefficients from the modulated cutoff, shared by both channels. */
         void updateCoefficients() noexcept
         {
@@ -235,9 +277,6 @@ namespace tharnly
         float modulatedCutoff = 12000.0f;
         float warpedGain = 0.0f, firstPoleCoeff = 0.0f, secondPoleCoeff = 0.0f;
 
-        std::array<std::array<float, 4>, 2> ladderState {};
-        std::array<float, 2> svfState1 {}, svfState2 {};
-        std::array<float, 2> onePole1 {}, onePole2 {};
-        std::array<float, 2> history1 {}, history2 {};
+        States states;
     };
 } // namespace tharnly

@@ -19,15 +19,12 @@ namespace tharnly
     {
         sampleRate = newSampleRate;
 
-        for (size_t c = 0; c < 2; ++c)
-        {
-            highPass[c].setResponse (TptFilter::Response::highpass);
-            highPass[c].setResonance (bandResonance);
-            highPass[c].prepare (sampleRate);
-            lowPass[c].setResponse (TptFilter::Response::lowpass);
-            lowPass[c].setResonance (bandResonance);
-            lowPass[c].prepare (sampleRate);
-        }
+        highPass.setResponse (TptFilter::Response::highpass);
+        highPass.setResonance (bandResonance);
+        highPass.prepare (sampleRate);
+        lowPass.setResponse (TptFilter::Response::lowpass);
+        lowPass.setResonance (bandResonance);
+        lowPass.prepare (sampleRate);
 
         ladderCoeff = onePoleFromFrequency (sampleRate, 2500.0);  // Ladder's darkening corner
         vintageCoeff = onePoleFromFrequency (sampleRate, 1200.0); // Vintage's thinning corner
@@ -39,17 +36,14 @@ namespace tharnly
 
     void NoiseBed::reset() noexcept
     {
-        for (size_t c = 0; c < 2; ++c)
-        {
-            // Seeds 4096 and 4096 - 0x61C88647 (the golden-ratio step), modulo 2^32.
-            randomState[c] = 4096u - (std::uint32_t) c * 0x61C88647u;
-            pinkState[c].fill (0.0f);
-            ladderState[c] = 0.0f;
-            vintageState[c] = 0.0f;
-            crackle[c] = 0.0f;
-            highPass[c].reset();
-            lowPass[c].reset();
-        }
+        // Seeds 4096 and 4096 - 0x61C88647 (the golden-ratio step), modulo 2^32.
+        randomState = LcgPair { 4096u, 4096u - 0x61C88647u };
+        pinkState.fill (LanePair {});
+        ladderState = LanePair {};
+        vintageState = LanePair {};
+        crackle = LanePair {};
+        highPass.reset();
+        lowPass.reset();
     }
 
     void NoiseBed::setCutoffs (float highPassHz, float lowPassHz) noexcept
@@ -68,10 +62,7 @@ namespace tharnly
 
         const auto hp = limit (highPassHz, lowestHighPass, highestHighPass, lowestHighPass);
         const auto lp = limit (lowPassHz, lowestLowPass, highestLowPass, highestLowPass);
-        for (size_t c = 0; c < 2; ++c)
-        {
-            highPass[c].setCutoffFrequency (hp);
-            lowPass[c].setCutoffFrequency (lp);
-        }
+        highPass.setCutoffFrequency (hp);
+        lowPass.setCutoffFrequency (lp);
     }
 } // namespace tharnly

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
 #include "processor/dsp/LcgRandom.h"
-
 #include "processor/dsp/TptFilter.h"
 
 #include <array>
@@ -32,69 +32,114 @@ namespace tharnly
         /** Limits and applies the band of the noise; recomputes all four filters. */
         void setCutoffs (float highPassHz, float lowPassHz) noexcept;
 
-        /** One band-limited noise sample scaled by the level (0..1). Silent and standing still at level 0. */
+        /** One band-limited noise sample of a channel scaled by the level (0..1). Silent and standing still at
+            level 0. */
         float processSample (int channel, float level) noexcept
         {
             if (! (level > 0.0f))
                 return 0.0f;
 
             const auto c = (size_t) channel;
-            auto& state = randomState[c];
-            const auto u = lcgBipolar (nextLcg (state));
+            auto state = randomState[c];
+            auto crackleLevel = crackle[c];
+            auto ladderLevel = ladderState[c];
+            auto vintageLevel = vintageState[c];
+            const auto v = shapeNoise (state, crackleLevel, ladderLevel, vintageLevel,
+                                       [this, c] (float w) { return pinkSample ((int) c, w); });
+            randomState[c] = state;
+            crackle[c] = crackleLevel;
+            ladderState[c] = ladderLevel;
+            vintageState[c] = vintageLevel;
 
-            float v = 0.0f;
-            switch (type)
-            {
-                case pink:
-                    v = pinkSample (channel, u);
-                    break;
+            return lowPass.processLane (c, highPass.processLane (c, v)) * level * bedLevel;
+        }
 
-                case ladder:
-                {
-                    const auto p = pinkSample (channel, u);
-                    ladderState[c] += (p - ladderState[c]) * ladderCoeff;
-                    v = 1.7f * ladderState[c]; // makes up the level the 2500 Hz darkening takes away
-                    break;
-                }
+        /** Both channels' samples at once (each as processSample gives it), or the first alone. */
+        template <int lanes>
+        LanePair processLanes (float level) noexcept
+        {
+            if constexpr (lanes == 1)
+                return LanePair { processSample (0, level), 0.0f };
 
-                case vintage:
-                    vintageState[c] += (u - vintageState[c]) * vintageCoeff;
-                    // Most of the content below 1200 Hz removed: a thin hiss.
-                    v = 0.9f * (u - 0.85f * vintageState[c]);
-                    break;
+            if (! (level > 0.0f))
+                return LanePair {};
 
-                case vinyl:
-                {
-                    const auto p = pinkSample (channel, u);
-                    // Chance per sample that a crackle starts (one every ~38 ms at 44.1 kHz).
-                    constexpr float crackleChance = 0.0006f;
-                    // Per-sample decay of a crackle burst.
-                    constexpr float crackleDecay = 0.55f;
-                    if (lcgUnipolar (nextLcg (state)) < crackleChance)
-                        crackle[c] = 1.0f;
-                    crackle[c] *= crackleDecay;
-                    const auto u2 = lcgBipolar (nextLcg (state));
-                    v = 1.1f * u2 * crackle[c] + 0.8f * p;
-                    break;
-                }
-
-                case white:
-                default:
-                    v = 0.85f * u;
-                    break;
-            }
-
-            v = highPass[c].processSample (v);
-            v = lowPass[c].processSample (v);
-            // Level of the noise bed at full noise: about -32 dBFS peak.
-            constexpr float bedLevel = 0.03f;
-            return v * level * bedLevel;
+            const auto v = shapeNoise (randomState, crackle, ladderState, vintageState,
+                                       [this] (LanePair w) { return pinkPair (w); });
+            return lowPass.processLanes<2> (highPass.processLanes<2> (v)) * level * bedLevel;
         }
 
         /** Pink noise from a white sample: the refined seven-section pinking filter. */
         float pinkSample (int channel, float w) noexcept
         {
-            auto& b = pinkState[(size_t) channel];
+            const auto c = (size_t) channel;
+            std::array<float, pinkSections> b;
+            for (size_t k = 0; k < pinkSections; ++k)
+                b[k] = pinkState[k][c];
+            const auto out = pinkStep (b, w);
+            for (size_t k = 0; k < pinkSections; ++k)
+                pinkState[k][c] = b[k];
+            return out;
+        }
+
+        float getHighPassCutoff() const noexcept { return highPass.getCutoffFrequency(); }
+        float getLowPassCutoff() const noexcept { return lowPass.getCutoffFrequency(); }
+
+        int type = pink;
+
+    private:
+        using Filter = TptFilter;
+
+        // Level of the noise bed at full noise: about -32 dBFS peak.
+        static constexpr float bedLevel = 0.03f;
+        static constexpr size_t pinkSections = 7;
+
+        /** The type's shaping of one white sample, for one channel (floats) or both (pairs). */
+        template <typename Random, typename Value, typename Pink>
+        Value shapeNoise (Random& state, Value& crackleLevel, Value& ladderLevel, Value& vintageLevel,
+                          Pink&& pinkOf) const noexcept
+        {
+            const Value u = lcgBipolar (nextLcg (state));
+            switch (type)
+            {
+                case pink:
+                    return pinkOf (u);
+
+                case ladder:
+                {
+                    const Value p = pinkOf (u);
+                    ladderLevel += (p - ladderLevel) * ladderCoeff;
+                    return 1.7f * ladderLevel; // makes up the level the 2500 Hz darkening takes away
+                }
+
+                case vintage:
+                    vintageLevel += (u - vintageLevel) * vintageCoeff;
+                    // Most of the content below 1200 Hz removed: a thin hiss.
+                    return 0.9f * (u - 0.85f * vintageLevel);
+
+                case vinyl:
+                {
+                    const Value p = pinkOf (u);
+                    // Chance per sample that a crackle starts (one every ~38 ms at 44.1 kHz).
+                    constexpr float crackleChance = 0.0006f;
+                    // Per-sample decay of a crackle burst.
+                    constexpr float crackleDecay = 0.55f;
+                    const Value chance = lcgUnipolar (nextLcg (state));
+                    crackleLevel = select (chance < crackleChance, Value {} + 1.0f, crackleLevel);
+                    crackleLevel *= crackleDecay;
+                    const Value u2 = lcgBipolar (nextLcg (state));
+                    return 1.1f * u2 * crackleLevel + 0.8f * p;
+                }
+
+                case white:
+                default:
+                    return 0.85f * u;
+            }
+        }
+
+        template <typename Value>
+        static Value pinkStep (std::array<Value, pinkSections>& b, Value w) noexcept
+        {
             b[0] = 0.99886f * b[0] + w * 0.0555179f;
             b[1] = 0.99332f * b[1] + w * 0.0750759f;
             b[2] = 0.96900f * b[2] + w * 0.1538520f;
@@ -108,20 +153,16 @@ namespace tharnly
             return out * pinkGain;
         }
 
-        float getHighPassCutoff() const noexcept { return highPass[0].getCutoffFrequency(); }
-        float getLowPassCutoff() const noexcept { return lowPass[0].getCutoffFrequency(); }
-
-        int type = pink;
-
-    private:
-        using Filter = TptFilter;
+        LanePair pinkPair (LanePair w) noexcept { return pinkStep (pinkState, w); }
 
         double sampleRate = 44100.0;
-        std::array<std::uint32_t, 2> randomState {};
-        std::array<std::array<float, 7>, 2> pinkState {};
-        std::array<float, 2> ladderState {}, vintageState {}, crackle {};
+        LcgPair randomState {};
+        // Each section's state of both channels side by side.
+        std::array<LanePair, pinkSections> pinkState {};
+        LanePair ladderState {}, vintageState {}, crackle {};
         float ladderCoeff = 0.0f;
         float vintageCoeff = 0.0f;
-        std::array<Filter, 2> highPass, lowPass;
+        // Each filter keeps one lane of state per channel.
+        Filter highPass, lowPass;
     };
 } // namespace tharnly

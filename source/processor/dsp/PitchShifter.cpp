@@ -103,7 +103,11 @@ namespace tharnly
 
         if (qualityMode > 0)
             x = prefilter.process (channel, x, ratio, qualityMode);
+        return shiftLane (c, x, ratio);
+    }
 
+    float PitchShifter::shiftLane (size_t c, float x, float ratio) noexcept
+    {
         auto& ring = rings[c];
         const auto w = writeIndex[c];
         ring[(size_t) w] = x;
@@ -118,8 +122,53 @@ namespace tharnly
         // The taps depend on the phase alone: the first channel works them out, the second reuses them.
         if (! (taps.phase == phase))
             taps = tapsAt (phase);
+        const auto channel = (int) c;
         const auto tap1 = readInterpolated (channel, (float) w - taps.firstDelay);
         const auto tap2 = readInterpolated (channel, (float) w - taps.secondDelay);
+        const auto wet = taps.firstWeight * tap1 + (1.0f - taps.firstWeight) * tap2;
+
+        return dry + pitchBlend * ((1.0f - u) * wet + u * dry - dry);
+    }
+
+    LanePair PitchShifter::readInterpolatedPair (float position) const noexcept
+    {
+        if (! std::isfinite (position))
+            return LanePair {};
+
+        const auto* left = rings[0].data();
+        const auto* right = rings[1].data();
+        return qualityMode == 0 ? readRingsLinear (left, right, ringLength, position)
+                                : readRingsCubic (left, right, ringLength, position);
+    }
+
+    LanePair PitchShifter::processPair (LanePair x, float ratio) noexcept
+    {
+        if (ringLength <= 0 || rings[0].empty() || rings[1].empty())
+            return LanePair { processSample (0, x[0], ratio), processSample (1, x[1], ratio) };
+
+        if (qualityMode > 0)
+            x = prefilter.processPair (x, ratio, qualityMode);
+
+        // The rings are written in step unless a mono stretch moved the left on alone.
+        if (writeIndex[0] != writeIndex[1])
+            return LanePair { shiftLane (0, x[0], ratio), shiftLane (1, x[1], ratio) };
+
+        const auto w = writeIndex[0];
+        rings[0][(size_t) w] = x[0];
+        rings[1][(size_t) w] = x[1];
+        writeIndex[0] = writeIndex[1] = w + 1 == ringLength ? 0 : w + 1;
+
+        const auto dryIndex = (size_t) ringIndex (w, -readDelay, ringLength);
+        const LanePair dry { rings[0][dryIndex], rings[1][dryIndex] };
+
+        const auto u = unityWeight (ratio);
+        if (u > 0.999f)
+            return dry;
+
+        if (! (taps.phase == phase))
+            taps = tapsAt (phase);
+        const auto tap1 = readInterpolatedPair ((float) w - taps.firstDelay);
+        const auto tap2 = readInterpolatedPair ((float) w - taps.secondDelay);
         const auto wet = taps.firstWeight * tap1 + (1.0f - taps.firstWeight) * tap2;
 
         return dry + pitchBlend * ((1.0f - u) * wet + u * dry - dry);

@@ -30,6 +30,18 @@ namespace tharnly
 
         float processSample (int channel, float x, float ratio) noexcept;
 
+        /** Both channels at once, as processSample for the left and then the right. */
+        LanePair processPair (LanePair x, float ratio) noexcept;
+
+        template <int lanes>
+        LanePair processLanes (LanePair x, float ratio) noexcept
+        {
+            if constexpr (lanes == 2)
+                return processPair (x, ratio);
+            x[0] = processSample (0, x[0], ratio);
+            return x;
+        }
+
         /** The ring of a channel at a fractional position; a non-finite position reads 0. */
         float readInterpolated (int channel, float position) const noexcept;
 
@@ -62,6 +74,12 @@ namespace tharnly
         };
 
         Taps tapsAt (float tapPhase) const noexcept;
+
+        /** A channel's shift after the prefilter. */
+        float shiftLane (size_t lane, float x, float ratio) noexcept;
+
+        /** Both rings at one fractional position (a non-finite position reads 0). */
+        LanePair readInterpolatedPair (float position) const noexcept;
 
         Taps taps;
     };

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
+
 #include <cmath>
+#include <type_traits>
 
 namespace tharnly
 {
@@ -91,8 +94,26 @@ namespace tharnly
         return a + (b - a) * tap.fraction;
     }
 
-    /** Four-point Catmull-Rom (third-order Hermite) curve through y0..y3, at the fraction f between y1 and y2. */
-    inline float catmullRom (float y0, float y1, float y2, float y3, float f) noexcept
+    /** The taps of two lanes' positions in rings of one length, both in the usual case of ringTap (at most one
+        length behind the writer): the same indexes and fractions, worked out for both lanes at once. False,
+        with nothing set, when either lane needs the general wrap; the caller then reads lane by lane. */
+    template <typename Positions>
+    bool ringTapLanes (Positions position, int length, LaneIndex& index, LanePair& fraction) noexcept
+    {
+        using Position = std::remove_cv_t<std::remove_reference_t<decltype (position[0])>>;
+        const auto size = (Position) length;
+        const auto inside = position < Position (0) ? position + size : position;
+        if (! bothLanes ((inside >= Position (0)) & (inside < size)))
+            return false;
+        index = __builtin_convertvector (inside, LaneIndex);
+        fraction = __builtin_convertvector (inside - __builtin_convertvector (index, Positions), LanePair);
+        return true;
+    }
+
+    /** Four-point Catmull-Rom (third-order Hermite) curve through y0..y3, at the fraction f between y1 and y2;
+        for a float or a pair of lanes. */
+    template <typename Value>
+    Value catmullRom (Value y0, Value y1, Value y2, Value y3, Value f) noexcept
     {
         const auto c1 = 0.5f * (y2 - y0);
         const auto c2 = y0 - 2.5f * y1 + 2.0f * y2 - 0.5f * y3;
@@ -110,5 +131,37 @@ namespace tharnly
         const auto next = nextRingIndex (tap.index, length);
         return catmullRom (ring[tap.index == 0 ? length - 1 : tap.index - 1], ring[tap.index], ring[next],
                            ring[nextRingIndex (next, length)], tap.fraction);
+    }
+
+    /** Writes each lane of a pair into its own ring (rings[0] the left, rings[1] the right) at one index. */
+    template <typename Rings>
+    void writeRingLanes (Rings& rings, int index, LanePair x) noexcept
+    {
+        rings[0][(size_t) index] = x[0];
+        rings[1][(size_t) index] = x[1];
+    }
+
+    /** Two lanes' rings of one length, written in step, read at one position: the tap is worked out once and
+        each lane gets what readRingLinear gives for its ring. */
+    template <typename Position>
+    LanePair readRingsLinear (const float* left, const float* right, int length, Position position) noexcept
+    {
+        const auto tap = ringTap (position, length);
+        const auto next = nextRingIndex (tap.index, length);
+        const LanePair a { left[tap.index], right[tap.index] };
+        const LanePair b { left[next], right[next] };
+        return a + (b - a) * tap.fraction;
+    }
+
+    /** As readRingsLinear, with what readRingCubic gives for each ring. */
+    template <typename Position>
+    LanePair readRingsCubic (const float* left, const float* right, int length, Position position) noexcept
+    {
+        const auto tap = ringTap (position, length);
+        const auto previous = tap.index == 0 ? length - 1 : tap.index - 1;
+        const auto next = nextRingIndex (tap.index, length);
+        const auto afterNext = nextRingIndex (next, length);
+        return catmullRom (LanePair { left[previous], right[previous] }, LanePair { left[tap.index], right[tap.index] },
+                           LanePair { left[next], right[next] }, LanePair { left[afterNext], right[afterNext] }, splat (tap.fraction));
     }
 } // namespace tharnly

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
+
 #include <juce_core/juce_core.h>
 
 #include <atomic>
@@ -27,6 +29,16 @@ namespace tharnly
         return juce::jlimit (-stageCeiling, stageCeiling, x);
     }
 
+    /** The stage guard over the running lanes; a pair inside the ceiling passes with one comparison. */
+    template <int lanes>
+    inline LanePair guardLanes (LanePair x, std::atomic<int>& faultCounter) noexcept
+    {
+        if constexpr (lanes == 2)
+            if (bothLanes (absLanes (x) <= stageCeiling))
+                return x;
+        return forEachLane<lanes> (x, [&faultCounter] (int, float sample) { return guardSample (sample, faultCounter); });
+    }
+
     /** Clamps as std::fmin (std::fmax (x, lowest), highest) does, a NaN giving the lowest value, without
         the library calls (GCC only inlines those for finite-only math). */
     inline float clampNanToLowest (float x, float lowest, float highest) noexcept
@@ -38,5 +50,11 @@ namespace tharnly
     inline float sanitiseSample (float x) noexcept
     {
         return std::isfinite (x) ? juce::jlimit (-echoCeiling, echoCeiling, x) : 0.0f;
+    }
+
+    /** sanitiseSample of each lane. */
+    inline LanePair sanitiseLanes (LanePair x) noexcept
+    {
+        return select (finiteLanes (x), limitLanes (-echoCeiling, echoCeiling, x), LanePair {});
     }
 } // namespace tharnly

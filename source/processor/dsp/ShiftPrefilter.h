@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
 #include "processor/dsp/Smoothing.h"
 
 #include <array>
@@ -36,8 +37,8 @@ namespace tharnly
         void clear() noexcept
         {
             for (auto& stage : state)
-                stage = { 0.0f, 0.0f };
-            blend = { 0.0f, 0.0f };
+                stage = LanePair {};
+            blend = LanePair {};
             countdown = 0;
         }
 
@@ -45,44 +46,82 @@ namespace tharnly
         float process (int channel, float x, float ratio, int quality) noexcept
         {
             const auto c = (size_t) channel;
+            if (channel == 0)
+                followRatio (ratio, quality);
 
-            if (channel == 0 && --countdown <= 0)
-            {
-                countdown = updateInterval;
-                // Ratio where the filter starts to fade in, and the span over which it fades in fully.
-                constexpr float onsetRatio = 1.05f, onsetSpan = 0.2f;
-                blendTarget = juce::jlimit (0.0f, 1.0f, (ratio - onsetRatio) / onsetSpan);
-                // Corner factor per quality (how far above the shifted Nyquist), and the highest corner.
-                const auto cornerFactor = quality == 2 ? 2.3 : 1.55;
-                const auto corner = juce::jmin (cornerFactor * 0.45 * sampleRate / juce::jmax ((double) ratio, 1.0),
-                                                0.47 * sampleRate);
-                coeff = onePoleFromFrequency (sampleRate, corner);
-            }
-
-            blend[c] += (blendTarget - blend[c]) * blendCoeff;
-
-            const auto a = coeff;
-            state[0][c] += (x - state[0][c]) * a;
-            state[1][c] += (state[0][c] - state[1][c]) * a;
-            auto y = state[1][c];
-            if (quality == 2)
-            {
-                state[2][c] += (state[1][c] - state[2][c]) * a;
-                state[3][c] += (state[2][c] - state[3][c]) * a;
-                y = state[3][c];
-            }
-
-            return x + (y - x) * blend[c];
+            Lane<float> lane { blend[c], { state[0][c], state[1][c], state[2][c], state[3][c] } };
+            x = step (x, quality, lane);
+            blend[c] = lane.blend;
+            for (size_t k = 0; k < state.size(); ++k)
+                state[k][c] = lane.stages[k];
+            return x;
         }
 
-        std::array<std::array<float, 2>, 4> state {};
-        std::array<float, 2> blend {};
+        /** Both channels at once, as process for the left and then the right. */
+        LanePair processPair (LanePair x, float ratio, int quality) noexcept
+        {
+            followRatio (ratio, quality);
+            Lane<LanePair> lanes { blend, state };
+            x = step (x, quality, lanes);
+            blend = lanes.blend;
+            state = lanes.stages;
+            return x;
+        }
+
+        // Each stage's state and the blend, per lane side by side.
+        std::array<LanePair, 4> state {};
+        LanePair blend {};
         float blendTarget = 0.0f;
         float coeff = 1.0f;
         float blendCoeff = 0.0f;
         int countdown = 0;
 
     private:
+        /** The running state of one lane (floats) or both (pairs). */
+        template <typename Value>
+        struct Lane
+        {
+            Value blend;
+            std::array<Value, 4> stages;
+        };
+
+        /** Every updateInterval samples (counted by the left channel) the blend target and the corner
+            follow the ratio. */
+        void followRatio (float ratio, int quality) noexcept
+        {
+            if (--countdown > 0)
+                return;
+            countdown = updateInterval;
+            // Ratio where the filter starts to fade in, and the span over which it fades in fully.
+            constexpr float onsetRatio = 1.05f, onsetSpan = 0.2f;
+            blendTarget = juce::jlimit (0.0f, 1.0f, (ratio - onsetRatio) / onsetSpan);
+            // Corner factor per quality (how far above the shifted Nyquist), and the highest corner.
+            const auto cornerFactor = quality == 2 ? 2.3 : 1.55;
+            const auto corner = juce::jmin (cornerFactor * 0.45 * sampleRate / juce::jmax ((double) ratio, 1.0),
+                                            0.47 * sampleRate);
+            coeff = onePoleFromFrequency (sampleRate, corner);
+        }
+
+        template <typename Value>
+        Value step (Value x, int quality, Lane<Value>& lane) const noexcept
+        {
+            lane.blend += (blendTarget - lane.blend) * blendCoeff;
+
+            const auto a = coeff;
+            auto& s = lane.stages;
+            s[0] += (x - s[0]) * a;
+            s[1] += (s[0] - s[1]) * a;
+            auto y = s[1];
+            if (quality == 2)
+            {
+                s[2] += (s[1] - s[2]) * a;
+                s[3] += (s[2] - s[3]) * a;
+                y = s[3];
+            }
+
+            return x + (y - x) * lane.blend;
+        }
+
         double sampleRate = 44100.0;
     };
 } // namespace tharnly

@@ -99,32 +99,29 @@ namespace tharnly
                                 : readRingCubic (ring, ringLength, position);
     }
 
-    float SpeedReader::processSample (int channel, float x, float ratio) noexcept
+    float SpeedReader::clampRatio (float ratio) noexcept
+    {
+        const auto r = std::isfinite (ratio) ? ratio : 1.0f;
+        return juce::jlimit (1.0f / 16.0f, 16.0f, r);
+    }
+
+    SpeedReader::Read SpeedReader::planRead (size_t c, float r) noexcept
     {
         const auto L = ringLength;
-        if (L <= 0)
-            return x;
-
-        const auto c = (size_t) channel;
         const auto length = (double) L;
-
-        auto r = std::isfinite (ratio) ? ratio : 1.0f;
-        r = juce::jlimit (1.0f / 16.0f, 16.0f, r);
         const auto rate = (double) r;
 
-        if (qualityMode > 0)
-            x = prefilter.process (channel, x, r, qualityMode);
-
-        auto& ring = rings[c];
+        Read read;
         const auto w = writeIndex[c];
-        ring[(size_t) w] = x;
+        read.writtenAt = w;
         writeIndex[c] = w + 1 == L ? 0 : w + 1;
 
         const auto dryIndex = ringIndex (w, -lookBehind, L);
-        const auto dry = ring[(size_t) dryIndex];
+        read.dryIndex = dryIndex;
 
         const auto stutter = stutterMode == stutterOn;
         const auto u = stutter ? 0.0f : unityWeight (r);
+        read.unity = u;
         if (stutter != stutterActive[c])
         {
             // Entering or leaving stutter re-seats the reader on the dry reference, without a crossfade.
@@ -144,7 +141,8 @@ namespace tharnly
         {
             readPos[c] = dryIndex;
             crossfadeLeft[c] = 0;
-            return dry;
+            read.dryOnly = true;
+            return read;
         }
 
         const auto dist = wrapRingPosition ((double) writeIndex[c] - readPos[c], L);
@@ -197,21 +195,110 @@ namespace tharnly
             }
         }
 
-        float d;
+        read.position = readPos[c];
         if (crossfadeLeft[c] > 0)
         {
             jumpPos[c] = wrapRingPosition (jumpPos[c] + rate, L);
-            const auto g = (1.0f - (float) crossfadeLeft[c] / (float) crossfadeLength) * juce::MathConstants<float>::halfPi;
-            d = readInterpolated (channel, jumpPos[c]) * std::sin (g) + readInterpolated (channel, readPos[c]) * std::cos (g);
+            read.crossfading = true;
+            read.jumpPosition = jumpPos[c];
+            read.fade = (1.0f - (float) crossfadeLeft[c] / (float) crossfadeLength) * juce::MathConstants<float>::halfPi;
             if (--crossfadeLeft[c] == 0)
                 readPos[c] = jumpPos[c];
         }
-        else
+        return read;
+    }
+
+    template <typename Value>
+    Value SpeedReader::mixRead (Value dry, Value d, float u) const noexcept
+    {
+        const auto v = stutterMode == stutterOn && recycleMode == recycleMix ? (1.0f - recycleBlend) * dry + recycleBlend * d : d;
+        return dry + speedBlend * ((1.0f - u) * v + u * dry - dry);
+    }
+
+    float SpeedReader::processSample (int channel, float x, float ratio) noexcept
+    {
+        if (ringLength <= 0)
+            return x;
+
+        const auto r = clampRatio (ratio);
+        if (qualityMode > 0)
+            x = prefilter.process (channel, x, r, qualityMode);
+
+        const auto c = (size_t) channel;
+        const auto read = planRead (c, r);
+        auto& ring = rings[c];
+        ring[(size_t) read.writtenAt] = x;
+        const auto dry = ring[(size_t) read.dryIndex];
+        if (read.dryOnly)
+            return dry;
+
+        const auto d = read.crossfading ? readInterpolated (channel, read.jumpPosition) * std::sin (read.fade)
+                                              + readInterpolated (channel, read.position) * std::cos (read.fade)
+                                        : readInterpolated (channel, read.position);
+        return mixRead (dry, d, read.unity);
+    }
+
+    LanePair SpeedReader::readInterpolatedPair (double position) const noexcept
+    {
+        const auto* left = rings[0].data();
+        const auto* right = rings[1].data();
+        return qualityMode == 0 ? readRingsLinear (left, right, ringLength, position)
+                                : readRingsCubic (left, right, ringLength, position);
+    }
+
+    bool SpeedReader::lanesInStep() const noexcept
+    {
+        return writeIndex[0] == writeIndex[1] && readPos[0] == readPos[1] && jumpPos[0] == jumpPos[1]
+            && crossfadeLeft[0] == crossfadeLeft[1] && holdLeft[0] == holdLeft[1] && stutterActive[0] == stutterActive[1];
+    }
+
+    LanePair SpeedReader::processPair (LanePair x, float ratio) noexcept
+    {
+        if (ringLength <= 0)
+            return x;
+
+        const auto r = clampRatio (ratio);
+        if (qualityMode > 0)
+            x = prefilter.processPair (x, r, qualityMode);
+
+        // The reader's path depends on the ratio and the settings alone, so both lanes take the same one and
+        // read at the same positions, unless a mono stretch moved the left on alone.
+        if (! lanesInStep())
         {
-            d = readInterpolated (channel, readPos[c]);
+            for (size_t c = 0; c < 2; ++c)
+            {
+                const auto read = planRead (c, r);
+                auto& ring = rings[c];
+                ring[(size_t) read.writtenAt] = x[c];
+                const auto dry = ring[(size_t) read.dryIndex];
+                const auto channel = (int) c;
+                const auto d = read.dryOnly ? dry
+                             : read.crossfading ? readInterpolated (channel, read.jumpPosition) * std::sin (read.fade)
+                                                      + readInterpolated (channel, read.position) * std::cos (read.fade)
+                                                : readInterpolated (channel, read.position);
+                x[c] = read.dryOnly ? dry : mixRead (dry, d, read.unity);
+            }
+            return x;
         }
 
-        const auto v = stutter && recycleMode == recycleMix ? (1.0f - recycleBlend) * dry + recycleBlend * d : d;
-        return dry + speedBlend * ((1.0f - u) * v + u * dry - dry);
+        const auto read = planRead (0, r);
+        writeIndex[1] = writeIndex[0];
+        readPos[1] = readPos[0];
+        jumpPos[1] = jumpPos[0];
+        crossfadeLeft[1] = crossfadeLeft[0];
+        holdLeft[1] = holdLeft[0];
+        stutterActive[1] = stutterActive[0];
+
+        rings[0][(size_t) read.writtenAt] = x[0];
+        rings[1][(size_t) read.writtenAt] = x[1];
+        const auto dryIndex = (size_t) read.dryIndex;
+        const LanePair dry { rings[0][dryIndex], rings[1][dryIndex] };
+        if (read.dryOnly)
+            return dry;
+
+        const auto d = read.crossfading ? readInterpolatedPair (read.jumpPosition) * std::sin (read.fade)
+                                              + readInterpolatedPair (read.position) * std::cos (read.fade)
+                                        : readInterpolatedPair (read.position);
+        return mixRead (dry, d, read.unity);
     }
 } // namespace tharnly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "processor/dsp/LanePair.h"
 #include "processor/dsp/ShiftPrefilter.h"
 #include "processor/dsp/Smoothing.h"
 
@@ -34,6 +35,18 @@ namespace tharnly
 
         float processSample (int channel, float x, float ratio) noexcept;
 
+        /** Both channels at once, as processSample for the left and then the right. */
+        LanePair processPair (LanePair x, float ratio) noexcept;
+
+        template <int lanes>
+        LanePair processLanes (LanePair x, float ratio) noexcept
+        {
+            if constexpr (lanes == 2)
+                return processPair (x, ratio);
+            x[0] = processSample (0, x[0], ratio);
+            return x;
+        }
+
         /** The ring of a channel at a fractional position: linear in Vintage, Catmull-Rom otherwise. */
         float readInterpolated (int channel, double position) const noexcept;
 
@@ -61,5 +74,29 @@ namespace tharnly
         float recycleBlend = 0.0f;
 
         AntiAliasPrefilter prefilter;
+
+    private:
+        /** Where a channel reads this sample: the reader's path depends on the ratio and settings alone. */
+        struct Read
+        {
+            int writtenAt = 0;         // the ring index this sample is written to
+            int dryIndex = 0;          // the dry reference, lookBehind behind it
+            bool dryOnly = false;      // at unity outside stutter: the dry reference alone
+            double position = 0.0;     // the reader
+            bool crossfading = false;  // a jump in progress: the jump's reader fades in over the reader
+            double jumpPosition = 0.0;
+            float fade = 0.0f;         // the crossfade's angle, 0 to pi/2
+            float unity = 0.0f;        // how much of the dry reference the output keeps
+        };
+
+        static float clampRatio (float ratio) noexcept;
+        /** Moves a channel's reader on by one sample (its write position too) and says where it reads. */
+        Read planRead (size_t lane, float ratio) noexcept;
+        /** The read blended with the dry reference by the recycle mix, the unity weight and the blend. */
+        template <typename Value>
+        Value mixRead (Value dry, Value d, float unity) const noexcept;
+        LanePair readInterpolatedPair (double position) const noexcept;
+        /** Both readers at the same place on the same path. */
+        bool lanesInStep() const noexcept;
     };
 } // namespace tharnly

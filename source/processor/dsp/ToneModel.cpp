@@ -10,7 +10,7 @@ namespace tharnly
         constexpr double amountRampSeconds = 0.02;
 
         /** Fixed seeds of the Vell hiss, left and right. */
-        constexpr std::array<std::uint32_t, 2> hissSeeds { 0xa5b3c7d1u, 0x1d9e3f5bu };
+        constexpr LcgPair hissSeeds { 0xa5b3c7d1u, 0x1d9e3f5bu };
 
         /** Highest design frequency as a share of the host rate. */
         constexpr float highestDesignShare = 0.45f;
@@ -33,9 +33,7 @@ namespace tharnly
 
     void ToneModel::reset() noexcept
     {
-        for (auto* states : { &x1, &x2, &y1, &y2 })
-            for (auto& stage : *states)
-                stage.fill (0.0f);
+        pairStates = BandStates {};
     }
 
     void ToneModel::selectVoicing (int newVoicing) noexcept

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/dsp/FastTanh.h"
+#include "processor/dsp/LanePair.h"
 #include "processor/dsp/LcgRandom.h"
 #include "processor/dsp/Smoothing.h"
 
@@ -52,47 +53,34 @@ namespace tharnly
         void makeHighShelf (int stage, float frequency, float gainDb, float slope) noexcept;
 
         /** One sample of one channel. The amount smoother steps on every call. */
-        float processSample (int channel, float x) noexcept
+        float processSample (int channel, float x) noexcept { return processWithAmount (channel, x, amountSmoother.getNextValue()); }
+
+        /** Both channels at once, as processSample for the left and then the right gives them: the smoother
+            steps once for each lane, so the right lane runs one step further on. */
+        template <int lanes>
+        LanePair processLanes (LanePair x) noexcept
         {
-            const auto a = amountSmoother.getNextValue();
-            // Below this amount the stage is bypassed and its states stand still.
-            constexpr float silentAmount = 0.001f;
-            if (a < silentAmount)
+            if constexpr (lanes == 1)
+            {
+                x[0] = processSample (0, x[0]);
                 return x;
-
-            const auto k = (size_t) channel;
-            const auto c = 1.0f + a * (drive - 1.0f);
-            const auto e = c * x;
-            const auto s = a * asymmetry;
-            auto g = (e >= 0.0f ? fastTanh (e * (1.0f + s)) : fastTanh (e * (1.0f - s))) / c;
-
-            if (voicing == vell)
-            {
-                // Peak level of the machine's hiss at full amount.
-                constexpr float hissLevel = 0.0008f;
-                g += a * lcgBipolar (nextLcg (noiseSeed[k])) * hissLevel;
             }
+            const auto left = amountSmoother.getNextValue();
+            const auto right = amountSmoother.getNextValue();
+            const LanePair a { left, right };
+            if (! bothLanes (a >= silentAmount))
+                return LanePair { processWithAmount (0, x[0], left), processWithAmount (1, x[1], right) };
 
-            for (size_t i = 0; i < (size_t) stageCount; ++i)
-            {
-                const auto& q = coefficients[i];
-                const auto y = q.b0 * g + q.b1 * x1[i][k] + q.b2 * x2[i][k] - q.a1 * y1[i][k] - q.a2 * y2[i][k];
-                if (! std::isfinite (y))
-                {
-                    ++nonFiniteResets;
-                    reset();
-                    return x;
-                }
-                x2[i][k] = x1[i][k];
-                x1[i][k] = g;
-                y2[i][k] = y1[i][k];
-                y1[i][k] = y;
-                g = y;
-            }
-
-            // Bound of the stage's output.
-            constexpr float ceiling = 1.5f;
-            return std::fmin (std::fmax (x + a * (g * makeup - x), -ceiling), ceiling);
+            // The bands run on copies: a non-finite band clears every state and passes the left through, so
+            // then the lanes run one by one from where they were.
+            auto states = pairStates;
+            auto seeds = noiseSeed;
+            const auto y = shapeAndFilter (x, a, states, seeds);
+            if (! bothLanes (finiteLanes (y)))
+                return LanePair { processWithAmount (0, x[0], left), processWithAmount (1, x[1], right) };
+            pairStates = states;
+            noiseSeed = seeds;
+            return y;
         }
 
         const Coefficients& getCoefficients (int stage) const noexcept { return coefficients[(size_t) stage]; }
@@ -106,7 +94,72 @@ namespace tharnly
         int getNonFiniteResets() const noexcept { return nonFiniteResets; }
 
     private:
-        using StageStates = std::array<std::array<float, 2>, maxStages>;
+        // Below this amount the stage is bypassed and its states stand still.
+        static constexpr float silentAmount = 0.001f;
+
+        /** Each band's last inputs and outputs, one lane a channel. */
+        struct BandStates
+        {
+            std::array<LanePair, maxStages> x1 {}, x2 {}, y1 {}, y2 {};
+        };
+
+        /** One lane's sample at an amount it has taken from the smoother. */
+        float processWithAmount (int channel, float x, float a) noexcept
+        {
+            if (a < silentAmount)
+                return x;
+
+            // A non-finite band clears every state anyway, so the lane's states are stepped in place.
+            const auto k = (size_t) channel;
+            auto seed = noiseSeed[k];
+            const auto y = shapeAndFilter (x, a, pairStates, seed, k);
+            noiseSeed[k] = seed;
+            if (! std::isfinite (y))
+            {
+                ++nonFiniteResets;
+                reset();
+                return x;
+            }
+            return y;
+        }
+
+        /** The saturation, hiss and bands of a float or a pair at an amount, on the given band states (the
+            lane `lane` of them for a float). A non-finite band leaves a non-finite result. */
+        template <typename Value, typename Seed>
+        Value shapeAndFilter (Value x, Value a, BandStates& states, Seed& seed, size_t lane = 0) const noexcept
+        {
+            const auto c = 1.0f + a * (drive - 1.0f);
+            const auto e = c * x;
+            const auto s = a * asymmetry;
+            auto g = fastTanh (e * select (e >= 0.0f, 1.0f + s, 1.0f - s)) / c;
+            if (voicing == vell)
+            {
+                // Peak level of the machine's hiss at full amount.
+                constexpr float hissLevel = 0.0008f;
+                g += a * lcgBipolar (nextLcg (seed)) * hissLevel;
+            }
+
+            for (size_t i = 0; i < (size_t) stageCount; ++i)
+            {
+                const auto& q = coefficients[i];
+                const auto y = q.b0 * g + q.b1 * laneOf<Value> (states.x1[i], lane) + q.b2 * laneOf<Value> (states.x2[i], lane)
+                             - q.a1 * laneOf<Value> (states.y1[i], lane) - q.a2 * laneOf<Value> (states.y2[i], lane);
+                if (! bothLanes (finiteLanes (y)))
+                    return y;
+                setLane (states.x2[i], lane, laneOf<Value> (states.x1[i], lane));
+                setLane (states.x1[i], lane, g);
+                setLane (states.y2[i], lane, laneOf<Value> (states.y1[i], lane));
+                setLane (states.y1[i], lane, y);
+                g = y;
+            }
+            // Bound of the stage's output.
+            constexpr float ceiling = 1.5f;
+            return clampLanes (x + a * (g * makeup - x), -ceiling, ceiling);
+        }
+
+        static float clampLanes (float x, float lowest, float highest) noexcept { return std::fmin (std::fmax (x, lowest), highest); }
+        static LanePair clampLanes (LanePair x, float lowest, float highest) noexcept { return clampNanToLowestLanes (x, lowest, highest); }
+
 
         /** Divides by a0 (kept away from zero) and stores the stage. */
         void storeStage (int stage, float b0, float b1, float b2, float a0, float a1, float a2) noexcept;
@@ -114,7 +167,7 @@ namespace tharnly
         /** A design frequency kept below Nyquist, where the cookbook designs turn unstable. */
         float limitDesignFrequency (float frequency) const noexcept;
 
-        StageStates x1 {}, x2 {}, y1 {}, y2 {};
+        BandStates pairStates;
         std::array<Coefficients, maxStages> coefficients {};
         int stageCount = 0;
         float drive = 1.0f;
@@ -126,6 +179,6 @@ namespace tharnly
         int nonFiniteResets = 0;
         float amount = 0.0f;
         LinearSmoother amountSmoother;
-        std::array<std::uint32_t, 2> noiseSeed { 0xa5b3c7d1u, 0x1d9e3f5bu };
+        LcgPair noiseSeed { 0xa5b3c7d1u, 0x1d9e3f5bu };
     };
 } // namespace tharnly
