@@ -24,7 +24,7 @@ case "$kind" in
         export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$top/scripts/sanitizers/tsan.supp"
         # The editor's stress test runs for half a minute here (a few seconds in the ordinary test run).
         export THARNLY_EDITOR_STRESS_SECONDS="${THARNLY_EDITOR_STRESS_SECONDS:-30}"
-        # Opening the real editor a hundred times through the test host takes about fifteen minutes here.
+        # Opening the real editor a hundred times through the test host takes fifteen to twenty minutes here.
         hosted_timeout=3600
         ;;
     *)
