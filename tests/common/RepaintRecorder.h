@@ -102,6 +102,8 @@ namespace tharnly::testing
             juce::Rectangle<int> getBounds() const override { return bounds; }
             juce::Point<float> localToGlobal (juce::Point<float> p) override { return p + bounds.getPosition().toFloat(); }
             juce::Point<float> globalToLocal (juce::Point<float> p) override { return p - bounds.getPosition().toFloat(); }
+            using juce::ComponentPeer::localToGlobal; // the rectangle forms stay visible
+            using juce::ComponentPeer::globalToLocal;
             void setMinimised (bool) override {}
             bool isMinimised() const override { return false; }
             void setFullScreen (bool) override {}

@@ -109,7 +109,9 @@ TEST_F (MainPanel, EveryWidgetSitsWhereDesignedWithItsCaption)
         ASSERT_NE (widget, nullptr) << row.caption << " " << row.bounds.toString();
         EXPECT_TRUE (widget->isVisible()) << row.caption;
         if (*row.caption != 0)
+        {
             EXPECT_EQ (captionOf (*widget), row.caption);
+        }
     }
 
     // Only the canvas and the host's resize corner are the editor's own children.
