@@ -12,13 +12,13 @@ namespace tharnly
 {
     namespace
     {
-        struct TabSpec
+        struct TabLayout
         {
             const char* name;
             int width;
         };
         // The tabs in strip order with their widths in design units.
-        constexpr TabSpec tabSpecs[] = { { "SAMPLER", 94 }, { "NOISE", 64 },   { "JITTER", 68 },     { "FILTER", 64 }, { "TONE", 54 },
+        constexpr TabLayout tabLayouts[] = { { "SAMPLER", 94 }, { "NOISE", 64 },   { "JITTER", 68 },     { "FILTER", 64 }, { "TONE", 54 },
                                          { "QUALITY", 82 }, { "STUTTER", 82 }, { "GATE/DELAY", 92 }, { "VAULT", 62 } };
         constexpr int stripLeft = 18, stripTop = 96, tabHeight = 18, tabGap = 3;
 
@@ -29,8 +29,8 @@ namespace tharnly
     std::vector<OrvexEditor::DrawerTab> OrvexEditor::makeTabs()
     {
         std::vector<DrawerTab> made;
-        for (const auto& spec : tabSpecs)
-            made.push_back ({ spec.name, spec.width, {} });
+        for (const auto& tab : tabLayouts)
+            made.push_back ({ tab.name, tab.width, {} });
         return made;
     }
 

@@ -32,7 +32,7 @@ namespace
         bool glowRing;
     };
 
-    struct DrawerSpec
+    struct DrawerLayout
     {
         const char* tab;
         juce::Rectangle<int> panel; // on the 900 x 652 canvas
@@ -45,9 +45,9 @@ namespace
     const KnobLook fullKnobs { false, 0.55f, 0.72f, 0.22f, {}, false };
 
     // The drawers as designed.
-    const std::vector<DrawerSpec>& drawerSpecs()
+    const std::vector<DrawerLayout>& drawerLayouts()
     {
-        static const std::vector<DrawerSpec> specs {
+        static const std::vector<DrawerLayout> layouts {
             { "NOISE", { 20, 81, 860, 490 }, 0xffe87bb6, 0xfff29ac6, 0xff1a1219, { true, 0.40f, 0.68f, 0.20f, { -0.09f, -0.24f }, true },
               { { { 740, 24, 77, 45 }, "CLOSE", nullptr, {} },
                 { { 49, 139, 254, 40 }, "", "noiseType", { "White", "Pink", "Ladder", "Vintage", "Vinyl" } },
@@ -96,7 +96,7 @@ namespace
                 { { 444, 125, 123, 174 }, "BLEND", "recycleBlend", {} } },
               { 0 } },
         };
-        return specs;
+        return layouts;
     }
 
     juce::Component* childWithBounds (juce::Component& parent, juce::Rectangle<int> bounds)
@@ -184,10 +184,10 @@ TEST_F (SectionDrawers, OneDrawerPerSectionTabInTabOrderHiddenOnTheCanvas)
 {
     // The six section drawers, then the gate drawer (its own tests cover it).
     const auto sections = access().sectionDrawers();
-    ASSERT_EQ (sections.size(), drawerSpecs().size() + 1);
+    ASSERT_EQ (sections.size(), drawerLayouts().size() + 1);
     for (size_t i = 0; i < sections.size(); ++i)
     {
-        EXPECT_STREQ (sections[i].tabName, i < drawerSpecs().size() ? drawerSpecs()[i].tab : "GATE/DELAY");
+        EXPECT_STREQ (sections[i].tabName, i < drawerLayouts().size() ? drawerLayouts()[i].tab : "GATE/DELAY");
         EXPECT_EQ (sections[i].drawer->getParentComponent(), &access().canvas());
         EXPECT_EQ (sections[i].drawer->getBounds(), juce::Rectangle<int> (0, 0, 900, 652));
         EXPECT_FALSE (sections[i].drawer->isVisible());
@@ -196,16 +196,16 @@ TEST_F (SectionDrawers, OneDrawerPerSectionTabInTabOrderHiddenOnTheCanvas)
 
 TEST_F (SectionDrawers, EveryControlSitsOnItsPanelBoundToItsParameter)
 {
-    for (const auto& spec : drawerSpecs())
+    for (const auto& layout : drawerLayouts())
     {
-        SCOPED_TRACE (spec.tab);
-        auto& frame = drawer (spec.tab);
-        EXPECT_EQ (frame.panelBounds(), spec.panel);
-        EXPECT_EQ ((int) frame.controls().size(), (int) spec.rows.size());
+        SCOPED_TRACE (layout.tab);
+        auto& frame = drawer (layout.tab);
+        EXPECT_EQ (frame.panelBounds(), layout.panel);
+        EXPECT_EQ ((int) frame.controls().size(), (int) layout.rows.size());
 
-        for (const auto& row : spec.rows)
+        for (const auto& row : layout.rows)
         {
-            auto* widget = childWithBounds (frame, row.bounds + spec.panel.getPosition());
+            auto* widget = childWithBounds (frame, row.bounds + layout.panel.getPosition());
             ASSERT_NE (widget, nullptr) << row.bounds.toString();
             EXPECT_TRUE (widget->isVisible());
             EXPECT_EQ (textOf (*widget), row.text);
@@ -217,36 +217,36 @@ TEST_F (SectionDrawers, EveryControlSitsOnItsPanelBoundToItsParameter)
 
 TEST_F (SectionDrawers, KnobsAndBoxesWearTheDrawersLook)
 {
-    for (const auto& spec : drawerSpecs())
+    for (const auto& layout : drawerLayouts())
     {
-        SCOPED_TRACE (spec.tab);
-        auto& frame = drawer (spec.tab);
-        for (const auto& row : spec.rows)
+        SCOPED_TRACE (layout.tab);
+        auto& frame = drawer (layout.tab);
+        for (const auto& row : layout.rows)
         {
-            auto* widget = childWithBounds (frame, row.bounds + spec.panel.getPosition());
+            auto* widget = childWithBounds (frame, row.bounds + layout.panel.getPosition());
             ASSERT_NE (widget, nullptr);
             if (auto* knob = dynamic_cast<VellKnob*> (widget))
             {
                 // The panel prints the caption; the value box has no face of its own.
                 EXPECT_FALSE (knob->captionLabel.isVisible());
-                EXPECT_EQ (knob->slider.findColour (juce::Slider::textBoxTextColourId), juce::Colour (spec.valueText));
+                EXPECT_EQ (knob->slider.findColour (juce::Slider::textBoxTextColourId), juce::Colour (layout.valueText));
                 EXPECT_TRUE (knob->slider.findColour (juce::Slider::textBoxBackgroundColourId).isTransparent());
                 EXPECT_TRUE (knob->slider.findColour (juce::Slider::textBoxOutlineColourId).isTransparent());
-                EXPECT_EQ ((bool) knob->slider.getProperties().getWithDefault (FolderKnobLAF::glowRingProperty, false), spec.look.glowRing);
+                EXPECT_EQ ((bool) knob->slider.getProperties().getWithDefault (FolderKnobLAF::glowRingProperty, false), layout.look.glowRing);
 
                 auto* look = dynamic_cast<FolderKnobLAF*> (&knob->slider.getLookAndFeel());
                 ASSERT_NE (look, nullptr);
-                EXPECT_EQ (look->accent, juce::Colour (spec.accent));
-                EXPECT_EQ (look->overlayMode, spec.look.overlay);
-                EXPECT_FLOAT_EQ (look->pointerLength, spec.look.pointerLength);
-                EXPECT_FLOAT_EQ (look->ringRadius, spec.look.ringRadius);
-                EXPECT_FLOAT_EQ (look->ringWidth, spec.look.ringWidth);
-                EXPECT_EQ (look->centreOffset, spec.look.centreOffset);
+                EXPECT_EQ (look->accent, juce::Colour (layout.accent));
+                EXPECT_EQ (look->overlayMode, layout.look.overlay);
+                EXPECT_FLOAT_EQ (look->pointerLength, layout.look.pointerLength);
+                EXPECT_FLOAT_EQ (look->ringRadius, layout.look.ringRadius);
+                EXPECT_FLOAT_EQ (look->ringWidth, layout.look.ringWidth);
+                EXPECT_EQ (look->centreOffset, layout.look.centreOffset);
             }
             else if (auto* box = dynamic_cast<juce::ComboBox*> (widget))
             {
                 EXPECT_NE (dynamic_cast<FolderKnobLAF*> (&box->getLookAndFeel()), nullptr);
-                EXPECT_EQ (box->findColour (juce::ComboBox::backgroundColourId), juce::Colour (spec.comboBackground));
+                EXPECT_EQ (box->findColour (juce::ComboBox::backgroundColourId), juce::Colour (layout.comboBackground));
             }
         }
     }
@@ -274,25 +274,25 @@ TEST_F (SectionDrawers, PopUpListsShowTheDrawersColours)
 
 TEST_F (SectionDrawers, LayoutBringsTheNamedControlsToTheFront)
 {
-    for (const auto& spec : drawerSpecs())
+    for (const auto& layout : drawerLayouts())
     {
-        SCOPED_TRACE (spec.tab);
-        auto& frame = drawer (spec.tab);
+        SCOPED_TRACE (layout.tab);
+        auto& frame = drawer (layout.tab);
         const auto count = frame.getNumChildComponents();
-        const auto frontCount = (int) spec.front.size();
+        const auto frontCount = (int) layout.front.size();
         ASSERT_GE (count, frontCount);
         for (int i = 0; i < frontCount; ++i)
-            EXPECT_EQ (frame.getChildComponent (count - frontCount + i)->getBounds(), spec.rows[(size_t) spec.front[(size_t) i]].bounds + spec.panel.getPosition()) << i;
+            EXPECT_EQ (frame.getChildComponent (count - frontCount + i)->getBounds(), layout.rows[(size_t) layout.front[(size_t) i]].bounds + layout.panel.getPosition()) << i;
     }
 }
 
 TEST_F (SectionDrawers, CloseOrAClickOutsideThePanelClosesOnce)
 {
     RepaintRecorder window (*editor);
-    for (const auto& spec : drawerSpecs())
+    for (const auto& layout : drawerLayouts())
     {
-        SCOPED_TRACE (spec.tab);
-        auto& frame = drawer (spec.tab);
+        SCOPED_TRACE (layout.tab);
+        auto& frame = drawer (layout.tab);
         const auto editorClose = frame.onClose;
         int calls = 0;
         bool hiddenBeforeCall = false;
@@ -303,19 +303,19 @@ TEST_F (SectionDrawers, CloseOrAClickOutsideThePanelClosesOnce)
             editorClose();
         };
 
-        const auto p = spec.panel;
+        const auto p = layout.panel;
         struct Click
         {
             juce::Point<int> at;
             bool closes;
         };
         // One past the right or bottom edge is outside; the top-left corner and the bare panel are inside.
-        const auto closeButton = spec.rows[0].bounds.getCentre() + p.getPosition();
+        const auto closeButton = layout.rows[0].bounds.getCentre() + p.getPosition();
         for (const auto& click : { Click { p.getTopLeft(), false }, Click { { p.getRight(), p.getY() }, true },
                                    Click { { p.getX(), p.getBottom() }, true }, Click { { p.getRight() - 1, p.getBottom() - 1 }, false },
                                    Click { { p.getX() - 1, p.getCentreY() }, true }, Click { closeButton, true } })
         {
-            access().selectDrawer (spec.tab);
+            access().selectDrawer (layout.tab);
             ASSERT_TRUE (frame.isVisible());
             calls = 0;
             window.click (click.at.toFloat());
@@ -349,17 +349,17 @@ TEST_F (SectionDrawers, AnotherTabHidesADrawerWithoutClosingIt)
 
 TEST_F (SectionDrawers, EveryDrawerPaintsAtEveryScale)
 {
-    for (const auto& spec : drawerSpecs())
+    for (const auto& layout : drawerLayouts())
     {
-        access().selectDrawer (spec.tab);
+        access().selectDrawer (layout.tab);
         for (const auto scale : { 0.5f, 1.0f, 2.0f })
         {
             editor->setSize (juce::roundToInt (900.0f * scale), juce::roundToInt (652.0f * scale));
             const auto image = editor->createComponentSnapshot (editor->getLocalBounds());
             // The drawer's opaque fill covers the canvas round its panel.
             const auto corner = image.getPixelAt (juce::roundToInt (4.0f * scale), juce::roundToInt (4.0f * scale));
-            EXPECT_EQ (corner.getAlpha(), 255) << spec.tab << " " << scale;
-            EXPECT_LT (corner.getBrightness(), 0.1f) << spec.tab << " " << scale;
+            EXPECT_EQ (corner.getAlpha(), 255) << layout.tab << " " << scale;
+            EXPECT_LT (corner.getBrightness(), 0.1f) << layout.tab << " " << scale;
         }
     }
 }
