@@ -268,16 +268,25 @@ namespace tharnly
         g.drawEllipse (818.0f, 552.0f, 66.0f, 66.0f, 1.0f);
     }
 
+    juce::Rectangle<float> OrvexEditor::buildStampBounds() const noexcept
+    {
+        constexpr float resizeCornerPixels = 18.0f; // JUCE's resizable corner is this size in editor pixels
+        constexpr float gapUnits = 4.0f, stampWidth = 192.0f, stampHeight = 10.0f, fromBottom = 12.0f;
+        const auto right = (float) designWidth - gapUnits - resizeCornerPixels / uiScale;
+        return { right - stampWidth, (float) canvasHeight() - fromBottom, stampWidth, stampHeight };
+    }
+
     void OrvexEditor::paintOverChildren (juce::Graphics& g)
     {
         // The stamp scales with the window, as the canvas does: in unscaled pixels it would cover the controls
         // of a small window.
+        const auto stamp = buildStampBounds();
+        constexpr float versionWidth = 60.0f, versionGap = 6.0f;
         g.addTransform (juce::AffineTransform::scale (uiScale));
-        const auto w = designWidth, h = canvasHeight();
         g.setFont (monoFont (9.0f));
         g.setColour (juce::Colour (0xcce8c878));
-        g.drawText ("V" + juce::String (JucePlugin_VersionString), juce::Rectangle<int> (w - 262, h - 12, 60, 10), juce::Justification::centredRight, false);
+        g.drawText ("V" + juce::String (JucePlugin_VersionString), stamp.withWidth (versionWidth).translated (-versionWidth - versionGap, 0.0f), juce::Justification::centredRight, false);
         g.setColour (juce::Colour (0x55ffffff));
-        g.drawText (juce::String ("b ") + __DATE__ + " " + __TIME__, juce::Rectangle<int> (w - 196, h - 12, 192, 10), juce::Justification::centredRight, false);
+        g.drawText (juce::String ("b ") + __DATE__ + " " + __TIME__, stamp, juce::Justification::centredRight, false);
     }
 } // namespace tharnly

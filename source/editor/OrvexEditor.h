@@ -50,6 +50,9 @@ namespace tharnly
         void setVaultOpen (bool open);
         bool isVaultOpen() const noexcept { return vaultOpen; }
         float getUiScale() const noexcept { return uiScale; }
+        /** Where the build stamp is painted, in design units (it scales with the window): it ends left of the
+            host's resize corner, which would cover its last characters. The version label sits to its left. */
+        juce::Rectangle<float> buildStampBounds() const noexcept;
 
         /** The design-unit canvas every child lives on; the editor paints it and handles its mouse. */
         class ScaleCanvas : public juce::Component

@@ -97,6 +97,29 @@ TEST_F (EditorWindow, HostResizeScalesTheCanvasByWidth)
     EXPECT_FLOAT_EQ (window.getUiScale(), 3000.0f / 900.0f);
 }
 
+TEST_F (EditorWindow, BuildStampStaysInsideTheWindowAndClearOfTheResizeCorner)
+{
+    processor.apvts.state.setProperty ("guiScaleUI", 1.0, nullptr);
+    auto& window = openEditor();
+    for (const auto vaultOpen : { false, true })
+    {
+        window.setVaultOpen (vaultOpen);
+        for (const auto width : { 450, 900, 1800 })
+        {
+            SCOPED_TRACE (juce::String (width) + (vaultOpen ? " with the vault" : ""));
+            window.setSize (width, juce::roundToInt (width / window.getConstrainer()->getFixedAspectRatio()));
+            const auto stamp = window.buildStampBounds().transformedBy (juce::AffineTransform::scale (window.getUiScale()));
+            juce::Component* corner = nullptr;
+            for (auto* child : window.getChildren())
+                if (dynamic_cast<juce::ResizableCornerComponent*> (child) != nullptr)
+                    corner = child;
+            ASSERT_NE (corner, nullptr);
+            EXPECT_TRUE (window.getLocalBounds().toFloat().contains (stamp)) << stamp.toString();
+            EXPECT_FALSE (stamp.intersects (corner->getBounds().toFloat())) << stamp.toString();
+        }
+    }
+}
+
 TEST_F (EditorWindow, UiStateSurvivesAStateSaveAndLoad)
 {
     auto& window = openEditor();
