@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config ccache libgtest-dev libbenchmark-dev juce-modules-source
           libflac-dev libogg-dev libvorbis-dev libpng-dev libjpeg-dev
-          xvfb xauth fonts-dejavu-core "$@")
+          xvfb xauth libxcomposite-dev fonts-dejavu-core "$@")
 
 missing=()
 for package in "${packages[@]}"; do

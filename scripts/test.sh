@@ -13,9 +13,7 @@ configure_and_build
 
 # Some tests open real windows: start_test_sandbox gives them a private X server.
 start_test_sandbox
-# A test that fails is run once more: the real-window tests through JUCE 7.0.5's X11 embedding still crash
-# now and then on a loaded machine (see docs/DEVELOPING.md); a fault of ours fails both times.
-ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" --repeat until-pass:2 "$@"
+ctest --test-dir "$build_dir" --output-on-failure --parallel "$jobs" "$@"
 stop_test_sandbox
 
 if [ $# -eq 0 ] && [ "${THARNLY_QUICK:-0}" != 1 ]; then

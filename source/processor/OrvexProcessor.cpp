@@ -22,7 +22,8 @@ namespace tharnly
 
     OrvexProcessor::~OrvexProcessor()
     {
-        stopTimer();
+        // The writer's thread ends first: it works on members that go with this object.
+        captureWriter.shutDown();
 
         // A pending capture is the user's recording: it gets one last write before it is freed.
         if (hasPendingCapture())

@@ -26,6 +26,7 @@
 #include "processor/dsp/StereoWidener.h"
 #include "processor/dsp/ToneModel.h"
 #include "vault/CaptureEntry.h"
+#include "vault/CaptureWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -39,7 +40,7 @@ namespace tharnly
 {
     /** The plug-in object the host creates: parameters, programs, state, the signal chain and the vault. */
     class OrvexProcessor : public juce::AudioProcessor,
-                           private juce::Timer
+                           private CaptureWriter::Take
     {
     public:
         OrvexProcessor();
@@ -107,7 +108,7 @@ namespace tharnly
         //==============================================================================
         // Vault operations, called from the message thread (the drawer's buttons and timer). They take
         // vaultLock, which the audio thread never takes: before a host view attaches, the VST3 client runs
-        // timers on a thread of its own, so two of these may otherwise run at once.
+        // timers on a thread of its own, and the capture writer works on a thread of its own too.
 
         /** CAPTURE: starts (or restarts) a recording; false when the audio thread kept the buffer. */
         bool startCapture();
@@ -129,17 +130,22 @@ namespace tharnly
         */
         void readRecording (const std::function<void (const juce::AudioBuffer<float>&, int readableFrames)>& reader) const;
 
-        /** Writes the pending capture and lists it first; an empty File when nothing was written. */
-        juce::File writePendingCapture();
-        /** The work of the processor's 500 ms timer: writes a finished capture while no drawer does. */
-        void runCaptureFlushTick();
-        bool isCaptureFlushTimerRunning() const noexcept { return isTimerRunning(); }
-        int getCaptureFlushAttempts() const;
         /**
-            A vault drawer that writes captures itself registers here, so the processor timer leaves them to it.
-            When the last drawer goes while a recording runs or a capture waits, the timer takes over again.
+            Writes the pending capture now and lists it first; an empty File when nothing was written. The
+            capture writer does this by itself on its own thread; this is for a last write before the
+            processor goes, and for tests that step the writer themselves.
         */
-        void setDrawerWritesCaptures (bool drawerWrites);
+        juce::File writePendingCapture();
+        /**
+            Lists first what the capture writer has written since the last call, newest on top, and returns
+            the newest file (an empty File when nothing new was written). Message thread.
+        */
+        juce::File listWrittenCaptures();
+        /** Tries again a capture whose writes failed (the user opened the vault). */
+        void retryPendingCapture() { captureWriter.retry(); }
+        /** Failed writes of the pending capture since its recording started. */
+        int getCaptureFlushAttempts() const noexcept { return captureWriter.getFailedAttempts(); }
+        CaptureWriter& getCaptureWriter() noexcept { return captureWriter; }
 
         /** Copies a capture (already at the host rate) into the preview; the region becomes all of it. */
         void loadPreview (const juce::AudioBuffer<float>& source, int numFrames = -1);
@@ -225,7 +231,12 @@ namespace tharnly
         std::atomic<float> gateMeterGain { 1.0f };
 
     private:
-        void timerCallback() override;
+        // The capture writer's view of the recording (CaptureWriter::Take).
+        bool isRecording() const override { return isCapturing(); }
+        bool isFinished() const override { return hasPendingCapture(); }
+        bool write() override;
+        /** Writes the pending capture under the vault lock and queues its entry for the list. */
+        juce::File writeCaptureFile();
 
         void readParameters (int numChannels, double beatsPerMinute, bool hostHasTempo);
         void readGateParameters();
@@ -285,9 +296,10 @@ namespace tharnly
         std::atomic<int> previewFadeOutShape { 0 };
         std::atomic<bool> previewThroughChain { false };
 
-        int captureFlushAttempts = 0;
-        int drawerWriters = 0;
         juce::CriticalSection vaultLock;
+        // Written by the capture writer, not listed yet (newest last); guarded by vaultLock.
+        std::vector<CaptureEntry> writtenCaptures;
+        CaptureWriter captureWriter{*this};
 
         // Held while the state tree is copied, replaced, or its editor settings read or written.
         juce::CriticalSection stateLock;

@@ -4,6 +4,7 @@
 #include "vault/FadeCurve.h"
 #include "vault/VaultFiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -15,12 +16,6 @@ namespace tharnly
         constexpr int handOverSleeps = 2000;
         /** ...sleeping this long each time. */
         constexpr auto handOverSleep = std::chrono::microseconds (100);
-
-        /** Interval of the processor's own capture-writing timer, in milliseconds. */
-        constexpr int captureFlushIntervalMs = 500;
-
-        /** Write attempts of the processor timer before it gives up until the next recording. */
-        constexpr int captureFlushAttemptLimit = 5;
 
         /** A preview region shorter than this many frames does not play. */
         constexpr int shortestPreviewRegion = 64;
@@ -218,8 +213,7 @@ namespace tharnly
         capturedSamples.exchange (0);
         capturing.exchange (true);
 
-        captureFlushAttempts = 0;
-        startTimer (captureFlushIntervalMs);
+        captureWriter.recordingStarted();
         return true;
     }
 
@@ -227,6 +221,7 @@ namespace tharnly
     {
         capturing.exchange (false);
         previewPlaying.exchange (false);
+        captureWriter.wake(); // the take is written now, not at the writer's next look
     }
 
     double OrvexProcessor::getCaptureSampleRate() const
@@ -241,26 +236,6 @@ namespace tharnly
         return maxCaptureSamples;
     }
 
-    int OrvexProcessor::getCaptureFlushAttempts() const
-    {
-        const juce::ScopedLock lock (vaultLock);
-        return captureFlushAttempts;
-    }
-
-    void OrvexProcessor::setDrawerWritesCaptures (bool drawerWrites)
-    {
-        const juce::ScopedLock lock (vaultLock);
-        drawerWriters = juce::jmax (0, drawerWriters + (drawerWrites ? 1 : -1));
-
-        // The timer may have stopped after its own failed attempts: a capture the drawer could not write is
-        // not left without a writer when the editor closes.
-        if (drawerWriters == 0 && (capturing.load() || hasPendingCapture()) && ! isTimerRunning())
-        {
-            captureFlushAttempts = 0;
-            startTimer (captureFlushIntervalMs);
-        }
-    }
-
     void OrvexProcessor::readRecording (const std::function<void (const juce::AudioBuffer<float>&, int)>& reader) const
     {
         const juce::ScopedLock lock (vaultLock);
@@ -269,7 +244,7 @@ namespace tharnly
         reader (captureBuffer, juce::jlimit (0, captureBuffer.getNumSamples(), readable));
     }
 
-    juce::File OrvexProcessor::writePendingCapture()
+    juce::File OrvexProcessor::writeCaptureFile()
     {
         const juce::ScopedLock lock (vaultLock);
 
@@ -305,34 +280,35 @@ namespace tharnly
         entry.file = file;
         entry.name = file.getFileNameWithoutExtension();
         entry.durationSeconds = (double) count / captureSampleRate;
-        captures.insert (captures.begin(), entry);
+        writtenCaptures.push_back (entry);
 
         capturedSamples.exchange (0);
         return file;
     }
 
-    void OrvexProcessor::runCaptureFlushTick()
+    bool OrvexProcessor::write()
     {
-        const juce::ScopedLock lock (vaultLock);
-        if (capturing.load())
-            return;
-        if (! hasPendingCapture())
-        {
-            stopTimer();
-            return;
-        }
-        if (drawerWriters > 0)
-            return;
-
-        writePendingCapture();
-        if (hasPendingCapture() && ++captureFlushAttempts < captureFlushAttemptLimit)
-            return;
-        stopTimer();
+        return writeCaptureFile() != juce::File();
     }
 
-    void OrvexProcessor::timerCallback()
+    juce::File OrvexProcessor::writePendingCapture()
     {
-        runCaptureFlushTick();
+        const juce::ScopedLock lock (vaultLock);
+        const auto file = writeCaptureFile();
+        listWrittenCaptures();
+        return file;
+    }
+
+    juce::File OrvexProcessor::listWrittenCaptures()
+    {
+        const juce::ScopedLock lock (vaultLock);
+        if (writtenCaptures.empty())
+            return {};
+
+        const auto newest = writtenCaptures.back().file;
+        captures.insert (captures.begin(), writtenCaptures.rbegin(), writtenCaptures.rend());
+        writtenCaptures.clear();
+        return newest;
     }
 
     //==============================================================================
@@ -453,6 +429,16 @@ namespace tharnly
         auto scanned = vault::scanCaptureFolder (folder);
         const juce::ScopedLock lock (vaultLock);
         captures = std::move (scanned);
+
+        // A take written after the folder was read is not lost from the list; the rest the scan found.
+        for (const auto& written : writtenCaptures)
+        {
+            const auto listed = std::any_of (captures.begin(), captures.end(), [&] (const CaptureEntry& entry)
+                                             { return entry.file == written.file; });
+            if (! listed)
+                captures.insert (captures.begin(), written);
+        }
+        writtenCaptures.clear();
     }
 
     bool OrvexProcessor::saveVaultEdits()

@@ -53,7 +53,6 @@ namespace tharnly
         bool editsDirty() const { return drawer.editsDirty; }
         int editsSaveCountdown() const { return drawer.editsSaveCountdown; }
         int renameRow() const { return drawer.renameRow; }
-        CaptureWriteStep& writeStep() { return drawer.writeStep; }
         juce::String statusText() const { return drawer.statusText(); }
 
     private:

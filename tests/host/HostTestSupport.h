@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <memory>
 
 namespace tharnly::host::testing
 {
@@ -50,6 +52,21 @@ namespace tharnly::host::testing
         if (! pluginBlock.fromBase64Encoding (head->getChildElementAllSubText ("IComponent", {})))
             return nullptr;
         return juce::AudioProcessor::getXmlFromBinary (pluginBlock.getData(), (int) pluginBlock.getSize());
+    }
+
+    /** Runs the host's message loop until everything posted so far, and what that posted, has run. JUCE 7.0.5's
+        X11 embedding (host side) answers a resize of the plug-in's window with a posted call that holds a raw
+        pointer to the embedding: a host window must let it run before the embedding goes. */
+    inline void settleMessages()
+    {
+        for (int round = 0; round < 3; ++round)
+        {
+            auto done = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([done]
+                                             { *done = true; });
+            for (int waited = 0; ! done->load() && waited < 5000; waited += 5)
+                pumpMessages (5);
+        }
     }
 
     /** A stereo sine at the given level. */

@@ -49,18 +49,6 @@ namespace
         std::thread thread;
     };
 
-    /** Runs the host's message loop until everything posted so far, and what that posted, has run. */
-    void settleMessages()
-    {
-        for (int round = 0; round < 3; ++round)
-        {
-            auto done = std::make_shared<std::atomic<bool>> (false);
-            juce::MessageManager::callAsync ([done] { *done = true; });
-            for (int waited = 0; ! done->load() && waited < 5000; waited += 5)
-                pumpMessages (5);
-        }
-    }
-
     /** A host's plug-in window: a desktop window holding the hosted editor. */
     struct PluginWindow
     {
@@ -137,8 +125,9 @@ TEST (HostedEditor, OpensAtDesignSizeFollowsAHostResizeAndReopensWhileAudioRuns)
 
     // Opened and closed a hundred times while audio runs, each time sized by the host to a size of its own,
     // inside the editor's limits or far outside them: the plug-in answers with a size within its limits at
-    // its aspect, and keeps that scale in its state.
-    constexpr int reopenings = 100;
+    // its aspect, and keeps that scale in its state. THARNLY_HOSTED_REOPENINGS sets another count, for
+    // hunting a fault of the first openings in many short runs.
+    const auto reopenings = juce::SystemStats::getEnvironmentVariable ("THARNLY_HOSTED_REOPENINGS", "100").getIntValue();
     juce::Random random (43);
     for (int i = 0; i < reopenings; ++i)
     {

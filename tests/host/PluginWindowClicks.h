@@ -5,9 +5,12 @@
 
 #include "HostedPlugin.h"
 
+#include <optional>
+
 #if THARNLY_HOST_X11
  #include <X11/Xlib.h>
  #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 namespace tharnly::host::testing
 {
@@ -72,5 +75,60 @@ namespace tharnly::host::testing
         XCloseDisplay (display);
         return reached;
     }
+
+    /**
+        Keeps a top-level window's pixels its own while it lives: the X server draws the window (and the
+        plug-in's windows inside it) off screen, so reading it back gives its own pixels even where another
+        test's window on the same X server lies over it. Without the Composite extension pixels are read
+        from the screen as they stand.
+    */
+    class OwnWindowPixels
+    {
+    public:
+        explicit OwnWindowPixels (::Window topLevelWindow)
+            : display (XOpenDisplay (nullptr))
+            , topLevel (topLevelWindow)
+        {
+            int eventBase = 0, errorBase = 0;
+            if (display != nullptr && XCompositeQueryExtension (display, &eventBase, &errorBase))
+            {
+                // Redirection lasts as long as this connection does.
+                XCompositeRedirectWindow (display, topLevel, CompositeRedirectAutomatic);
+                XSync (display, False);
+                redirected = true;
+            }
+        }
+
+        ~OwnWindowPixels()
+        {
+            if (display != nullptr)
+                XCloseDisplay (display);
+        }
+
+        /** The colour (0xRRGGBB) at a point of the top-level window, or nothing when it cannot be read. */
+        std::optional<unsigned long> pixelAt (juce::Point<int> position) const
+        {
+            if (display == nullptr)
+                return std::nullopt;
+
+            // The window's own pixmap holds what it shows; it is named afresh, as a resize replaces it.
+            const auto drawable = redirected ? XCompositeNameWindowPixmap (display, topLevel) : topLevel;
+            std::optional<unsigned long> colour;
+            if (auto* image = XGetImage (display, drawable, position.x, position.y, 1, 1, AllPlanes, ZPixmap))
+            {
+                colour = XGetPixel (image, 0, 0) & 0xffffff;
+                XDestroyImage (image);
+            }
+            if (redirected)
+                XFreePixmap (display, drawable);
+            XSync (display, False);
+            return colour;
+        }
+
+    private:
+        Display* display = nullptr;
+        ::Window topLevel = 0;
+        bool redirected = false;
+    };
 } // namespace tharnly::host::testing
 #endif

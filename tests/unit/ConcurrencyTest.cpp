@@ -100,7 +100,7 @@ namespace tharnly::testing
             float largest = 0.0f;
         };
 
-        /** The VST3 client's own message loop before a view attaches: the capture timer and state requests. */
+        /** The VST3 client's own message loop before a view attaches: state requests and list reads. */
         class PluginMessageLoop
         {
         public:
@@ -114,7 +114,6 @@ namespace tharnly::testing
                 {
                     while (! finish.load())
                     {
-                        processor.runCaptureFlushTick();
                         juce::MemoryBlock state;
                         processor.getStateInformation (state);
                         if (state.isEmpty())
@@ -190,7 +189,7 @@ namespace tharnly::testing
             ASSERT_FALSE (state.isEmpty());
             processor.setStateInformation (state.getData(), (int) state.getSize());
 
-            // A short recording with the drawer closed: the processor's timer path writes it.
+            // A short recording with the drawer closed: the capture writer's thread writes it.
             if (processor.startCapture())
                 ++capturesStarted;
             audio.waitForBlocks (3);
@@ -225,10 +224,10 @@ namespace tharnly::testing
             }
         }
 
-        // The plug-in's loop writes whatever is still pending.
-        const auto ticksBefore = pluginLoop.getTicks();
-        while (processor.hasPendingCapture() && pluginLoop.getTicks() < ticksBefore + 1000)
-            std::this_thread::yield();
+        // The capture writer writes whatever is still pending (the bound only keeps a broken writer from hanging).
+        for (int waited = 0; processor.hasPendingCapture() && waited < 20000; waited += 5)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        processor.listWrittenCaptures();
 
         audio.stop();
         pluginLoop.stop();

@@ -1,7 +1,6 @@
 #include "ProcessorTestSupport.h"
 #include "VaultTestSupport.h"
 
-#include "vault/CaptureWriteStep.h"
 #include "platform/PlatformServices.h"
 #include "vault/VaultFiles.h"
 
@@ -79,6 +78,15 @@ namespace tharnly::testing
 
     using VaultCapture = VaultSandbox;
 
+    /** A bound for waiting on the writer thread: generous for a loaded machine; a working writer takes milliseconds. */
+    constexpr int deadlineMs = 20000;
+
+    /** A processor whose capture writer the test steps itself, so the test decides when a take is written. */
+    struct SteppedProcessor : OrvexProcessor
+    {
+        SteppedProcessor() { getCaptureWriter().stepOnCallersThread(); }
+    };
+
     TEST_F (VaultCapture, CapacityIsSixtySecondsAtTheHostRate)
     {
         struct Case
@@ -88,7 +96,7 @@ namespace tharnly::testing
         };
         for (const auto& c : { Case { 44100.0, 2646008 }, Case { 48000.0, 2880008 }, Case { 96000.0, 5760008 } })
         {
-            OrvexProcessor processor;
+            SteppedProcessor processor;
             EXPECT_EQ (processor.getMaxCaptureSamples(), 0);
             processor.prepareToPlay (c.rate, 512);
             EXPECT_EQ (processor.getMaxCaptureSamples(), c.capacity);
@@ -97,7 +105,7 @@ namespace tharnly::testing
 
     TEST_F (VaultCapture, CaptureBeforePreparationRecordsNothing)
     {
-        OrvexProcessor processor;
+        SteppedProcessor processor;
         ASSERT_TRUE (processor.startCapture());
         processor.prepareToPlay (44100.0, 256);
         processTone (processor, 2, 4, 256);
@@ -111,7 +119,7 @@ namespace tharnly::testing
     {
         for (const auto channels : { 2, 1 })
         {
-            OrvexProcessor processor;
+            SteppedProcessor processor;
             processor.prepareToPlay (44100.0, 256);
             ASSERT_TRUE (processor.startCapture());
             EXPECT_TRUE (processor.isCapturing());
@@ -137,7 +145,7 @@ namespace tharnly::testing
 
     TEST_F (VaultCapture, CaptureRestartsAndDiscardsAPendingRecording)
     {
-        OrvexProcessor processor;
+        SteppedProcessor processor;
         processor.prepareToPlay (44100.0, 128);
         ASSERT_TRUE (processor.startCapture());
         processTone (processor, 2, 3, 128);
@@ -153,7 +161,7 @@ namespace tharnly::testing
     TEST_F (VaultCapture, FullBufferStopsTheRecordingMidBlock)
     {
         // The lowest rate the processor accepts keeps the 60-second buffer small.
-        OrvexProcessor processor;
+        SteppedProcessor processor;
         processor.prepareToPlay (8000.0, 4096);
         const auto capacity = processor.getMaxCaptureSamples();
         ASSERT_EQ (capacity, 480008);
@@ -174,7 +182,7 @@ namespace tharnly::testing
 
     TEST_F (VaultCapture, WrittenCaptureIsNamedListedAndReadsBackAsTwentyFourBitStereo)
     {
-        OrvexProcessor processor;
+        SteppedProcessor processor;
         processor.prepareToPlay (48000.0, 256);
         setParameter (processor, "bitDepth", 8.6f);
         setParameter (processor, "sampleRate", 11025.0f);
@@ -216,7 +224,7 @@ namespace tharnly::testing
 
     TEST_F (VaultCapture, FailedWriteKeepsTheCapturePendingAndLeavesNoFile)
     {
-        OrvexProcessor processor;
+        SteppedProcessor processor;
         processor.prepareToPlay (44100.0, 512);
         ASSERT_TRUE (processor.startCapture());
         processTone (processor, 2, 40, 512);
@@ -243,101 +251,94 @@ namespace tharnly::testing
         EXPECT_EQ (readBack (file).frames, 40 * 512);
     }
 
-    TEST_F (VaultCapture, EditorlessTimerWritesTheCaptureIntoTheCapturesFolder)
+    TEST_F (VaultCapture, WriterThreadWritesEveryFinishedTakeWithNoMessageLoopRunning)
     {
+        // Nothing here runs a message loop: the writer's own thread is all that writes.
         OrvexProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
+        processor.prepareToPlay (8000.0, 4096); // the lowest rate keeps the 60-second buffer small
+        const auto waitForListedTake = [&processor]
+        {
+            juce::File listed;
+            for (int waited = 0; waited < deadlineMs && listed == juce::File(); waited += 5)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (5));
+                listed = processor.listWrittenCaptures();
+            }
+            return listed;
+        };
+
+        // Ended by STOP.
         ASSERT_TRUE (processor.startCapture());
-        EXPECT_TRUE (processor.isCaptureFlushTimerRunning());
-
+        EXPECT_TRUE (processor.getCaptureWriter().isThreadRunning());
         processTone (processor, 2, 8, 512);
-        processor.runCaptureFlushTick(); // still recording: nothing happens
-        EXPECT_TRUE (processor.isCaptureFlushTimerRunning());
-        EXPECT_TRUE (capturesOnDisk().isEmpty());
-
+        EXPECT_TRUE (capturesOnDisk().isEmpty()); // still recording
         processor.stopCapture();
-        processor.runCaptureFlushTick();
-        EXPECT_FALSE (processor.isCaptureFlushTimerRunning());
+        const auto stopped = waitForListedTake();
+        ASSERT_TRUE (stopped.existsAsFile());
+        EXPECT_EQ (readBack (stopped).frames, 8 * 512);
         EXPECT_FALSE (processor.hasPendingCapture());
 
-        const auto files = capturesOnDisk();
-        ASSERT_EQ (files.size(), 1);
-        const auto back = readBack (files[0]);
-        EXPECT_EQ (back.channels, 2u);
-        EXPECT_EQ (back.bits, 24u);
-        EXPECT_EQ (back.frames, 8 * 512);
+        // Ended by the audio thread when the buffer is full, which wakes nobody.
+        ASSERT_TRUE (processor.startCapture());
+        processTone (processor, 2, processor.getMaxCaptureSamples() / 4096 + 2, 4096);
+        EXPECT_FALSE (processor.isCapturing());
+        const auto filled = waitForListedTake();
+        ASSERT_TRUE (filled.existsAsFile());
+        EXPECT_EQ (readBack (filled).frames, processor.getMaxCaptureSamples());
+
+        const auto list = processor.getCaptures();
+        ASSERT_EQ (list.size(), 2u);
+        EXPECT_EQ (list[0].file, filled);
+        EXPECT_EQ (list[1].file, stopped);
+        EXPECT_EQ (capturesOnDisk().size(), 2);
     }
 
-    TEST_F (VaultCapture, TimerGivesUpAfterFiveFailedAttemptsAndLeavesDrawerWritesAlone)
+    TEST_F (VaultCapture, WriterGivesUpAfterFiveFailedWritesUntilANewRecordingOrARetry)
     {
-        OrvexProcessor processor;
+        SteppedProcessor processor;
+        auto& writer = processor.getCaptureWriter();
         processor.prepareToPlay (44100.0, 512);
         auto blocker = blockCapturesFolder();
 
         ASSERT_TRUE (processor.startCapture());
         processTone (processor, 2, 4, 512);
+        EXPECT_EQ (writer.step(), CaptureWriter::recordingPollMs); // still recording: it only looks
         processor.stopCapture();
 
-        for (int attempt = 1; attempt <= 5; ++attempt)
+        for (int attempt = 1; attempt <= CaptureWriter::attemptLimit; ++attempt)
         {
-            ASSERT_TRUE (processor.isCaptureFlushTimerRunning()) << attempt;
-            processor.runCaptureFlushTick();
+            const auto pause = writer.step();
             EXPECT_EQ (processor.getCaptureFlushAttempts(), attempt);
+            EXPECT_EQ (pause, attempt < CaptureWriter::attemptLimit ? CaptureWriter::retryIntervalMs : CaptureWriter::sleepUntilWoken);
         }
-        EXPECT_FALSE (processor.isCaptureFlushTimerRunning());
+        ASSERT_TRUE (blocker.deleteFile());
+        EXPECT_EQ (writer.step(), CaptureWriter::sleepUntilWoken); // gave up: waits to be woken
         EXPECT_TRUE (processor.hasPendingCapture());
+        EXPECT_TRUE (capturesOnDisk().isEmpty());
 
-        // A new recording starts the timer afresh; with a drawer writing, the timer leaves the capture to it.
+        // The user opens the vault: the take is tried again and written.
+        processor.retryPendingCapture();
+        EXPECT_EQ (processor.getCaptureFlushAttempts(), 0);
+        writer.step();
+        EXPECT_FALSE (processor.hasPendingCapture());
+        EXPECT_EQ (capturesOnDisk().size(), 1);
+
+        // A new recording starts with no failures counted.
+        ASSERT_TRUE (getCapturesFolder().deleteRecursively());
+        blocker = blockCapturesFolder();
+        ASSERT_TRUE (processor.startCapture());
+        processTone (processor, 2, 4, 512);
+        processor.stopCapture();
+        for (int attempt = 0; attempt < CaptureWriter::attemptLimit; ++attempt)
+            writer.step();
         ASSERT_TRUE (blocker.deleteFile());
         ASSERT_TRUE (processor.startCapture());
         EXPECT_EQ (processor.getCaptureFlushAttempts(), 0);
         processTone (processor, 2, 4, 512);
         processor.stopCapture();
-        processor.setDrawerWritesCaptures (true);
-        processor.runCaptureFlushTick();
-        EXPECT_TRUE (processor.hasPendingCapture());
-        EXPECT_TRUE (processor.isCaptureFlushTimerRunning());
-        processor.setDrawerWritesCaptures (false);
-        processor.runCaptureFlushTick();
+        writer.step();
         EXPECT_FALSE (processor.hasPendingCapture());
         EXPECT_EQ (capturesOnDisk().size(), 1);
-    }
-
-    TEST_F (VaultCapture, DrawerWriteStepWritesOnStopAndRetriesWithCooldown)
-    {
-        OrvexProcessor processor;
-        processor.prepareToPlay (44100.0, 512);
-        CaptureWriteStep step;
-        auto blocker = blockCapturesFolder();
-
-        ASSERT_TRUE (processor.startCapture());
-        step.captureStarted();
-        processTone (processor, 2, 2, 512);
-        EXPECT_EQ (step.tick (processor), juce::File()); // recording
-        processor.stopCapture();
-
-        // Five failures about three seconds apart, then it waits for a reset or a new recording.
-        int attempts = 0;
-        for (int tick = 0; tick < 5 * CaptureWriteStep::cooldownTicks + 50; ++tick)
-        {
-            const auto failuresBefore = step.writeFailures;
-            step.tick (processor);
-            if (step.writeFailures != failuresBefore)
-            {
-                ++attempts;
-                EXPECT_EQ (step.writeCooldownTicks, attempts < 5 ? CaptureWriteStep::cooldownTicks : 0);
-            }
-        }
-        EXPECT_EQ (attempts, 5);
-        EXPECT_TRUE (processor.hasPendingCapture());
-
-        ASSERT_TRUE (blocker.deleteFile());
-        EXPECT_EQ (step.tick (processor), juce::File());
-        step.resetFailures();
-        const auto written = step.tick (processor);
-        EXPECT_TRUE (written.existsAsFile());
-        EXPECT_EQ (step.writeFailures, 0);
-        EXPECT_FALSE (processor.hasPendingCapture());
     }
 
     TEST_F (VaultCapture, RateChangeKeepsTheCaptureAtItsOwnRate)
@@ -348,7 +349,7 @@ namespace tharnly::testing
         };
         for (const auto c : { Case { true }, Case { false } })
         {
-            OrvexProcessor processor;
+            SteppedProcessor processor;
             processor.prepareToPlay (48000.0, 256);
             ASSERT_TRUE (processor.startCapture());
             processTone (processor, 2, 6, 256);
@@ -381,7 +382,7 @@ namespace tharnly::testing
     TEST_F (VaultCapture, DestructionWritesAPendingCaptureOnce)
     {
         {
-            OrvexProcessor processor;
+            SteppedProcessor processor;
             processor.prepareToPlay (44100.0, 512);
             ASSERT_TRUE (processor.startCapture());
             processTone (processor, 2, 3, 512);
@@ -393,7 +394,7 @@ namespace tharnly::testing
 
         // Nothing pending, nothing written.
         {
-            OrvexProcessor processor;
+            SteppedProcessor processor;
             processor.prepareToPlay (44100.0, 512);
         }
         EXPECT_EQ (capturesOnDisk().size(), 1);
@@ -401,7 +402,7 @@ namespace tharnly::testing
 
     TEST_F (VaultCapture, ScanAndSaveThroughTheProcessor)
     {
-        OrvexProcessor processor;
+        SteppedProcessor processor;
         processor.prepareToPlay (44100.0, 512);
         processor.scanVault(); // no folder yet: the list stays as it is
         EXPECT_TRUE (processor.getCaptures().empty());
@@ -446,8 +447,8 @@ namespace tharnly::testing
 {
     TEST_F (VaultCapture, HandOverHoldsWhileTheAudioThreadRuns)
     {
-        // The audio thread keeps processing while the message side records, writes, loads and clears;
-        // a second message-side thread (the client's own timer thread on Linux) ticks the processor timer.
+        // The audio thread keeps processing while the message side records, writes, loads and clears, and
+        // the capture writer's own thread writes what each round left.
         OrvexProcessor processor;
         processor.prepareToPlay (44100.0, 256);
         std::atomic<bool> running { true };
@@ -462,16 +463,7 @@ namespace tharnly::testing
                                    for (int c = 0; c < 2; ++c)
                                        juce::FloatVectorOperations::fill (block.getWritePointer (c), 0.25f, blockSize);
                                    processor.processBlock (block, midi);
-                               }
-                           });
-        std::thread timer ([&]
-                           {
-                               while (running.load())
-                               {
-                                   processor.runCaptureFlushTick();
-                                   std::this_thread::sleep_for (std::chrono::microseconds (300));
-                               }
-                           });
+                               } });
 
         juce::AudioBuffer<float> previewSource (2, 5000);
         previewSource.clear();
@@ -489,9 +481,9 @@ namespace tharnly::testing
         }
         running.store (false);
         audio.join();
-        timer.join();
 
         processor.writePendingCapture();
+        processor.listWrittenCaptures();
         EXPECT_FALSE (processor.hasPendingCapture());
         const auto list = processor.getCaptures();
         EXPECT_EQ ((int) list.size(), capturesOnDisk().size());

@@ -1,6 +1,6 @@
 // What the vault engine and the platform layer offer the drawer: rows found by file, the recording read
-// under the lock, the processor's timer taking over when the last drawer goes, the names users' text gives
-// files, and the URIs a file drag hands over.
+// under the lock, written takes listed once, the names users' text gives files, and the URIs a file drag
+// hands over.
 
 #include "VaultTestSupport.h"
 
@@ -17,37 +17,36 @@ namespace tharnly::testing
 {
     using VaultEngineForTheDrawer = VaultSandbox;
 
-    TEST_F (VaultEngineForTheDrawer, TheLastDrawerToGoHandsAPendingCaptureBackToTheTimer)
+    TEST_F (VaultEngineForTheDrawer, ATakeTheWriterWroteIsListedOnceWhetherTheDrawerOrAScanTakesItIn)
     {
         OrvexProcessor processor;
+        processor.getCaptureWriter().stepOnCallersThread();
         processor.prepareToPlay (8000.0, 512);
-        const auto blocker = getCapturesFolder();
-        blocker.getParentDirectory().createDirectory();
-        ASSERT_TRUE (blocker.replaceWithText ("in the way"));
+        const auto recordOneTake = [&processor]
+        {
+            ASSERT_TRUE (processor.startCapture());
+            juce::AudioBuffer<float> block (2, 512);
+            block.clear();
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi);
+            processor.stopCapture();
+            processor.getCaptureWriter().step();
+        };
 
-        ASSERT_TRUE (processor.startCapture());
-        juce::AudioBuffer<float> block (2, 512);
-        block.clear();
-        juce::MidiBuffer midi;
-        processor.processBlock (block, midi);
-        processor.stopCapture();
-        for (int i = 0; i < 5; ++i)
-            processor.runCaptureFlushTick();
-        ASSERT_FALSE (processor.isCaptureFlushTimerRunning()); // gave up
-        ASSERT_TRUE (processor.hasPendingCapture());
-
-        processor.setDrawerWritesCaptures (true);
-        processor.setDrawerWritesCaptures (true);
-        processor.setDrawerWritesCaptures (false);
-        EXPECT_FALSE (processor.isCaptureFlushTimerRunning()); // one drawer is still there
-        processor.setDrawerWritesCaptures (false);
-        EXPECT_TRUE (processor.isCaptureFlushTimerRunning());
-        EXPECT_EQ (processor.getCaptureFlushAttempts(), 0);
-
-        ASSERT_TRUE (blocker.deleteFile());
-        processor.runCaptureFlushTick();
+        // Written, but listed only when the message thread takes it in.
+        recordOneTake();
         EXPECT_FALSE (processor.hasPendingCapture());
-        EXPECT_EQ (processor.indexOfCapture (processor.getCapture (0).file), 0);
+        EXPECT_EQ (processor.getNumCaptures(), 0);
+        const auto first = processor.listWrittenCaptures();
+        EXPECT_TRUE (first.existsAsFile());
+        EXPECT_EQ (processor.listWrittenCaptures(), juce::File()); // taken in once
+        EXPECT_EQ (processor.indexOfCapture (first), 0);
+
+        // A scan finds a written take on disk and does not list it twice.
+        recordOneTake();
+        processor.scanVault();
+        EXPECT_EQ (processor.getNumCaptures(), 2);
+        EXPECT_EQ (processor.listWrittenCaptures(), juce::File());
         EXPECT_EQ (processor.indexOfCapture (getCapturesFolder().getChildFile ("none.wav")), -1);
         EXPECT_EQ (processor.indexOfCapture (juce::File()), -1);
     }

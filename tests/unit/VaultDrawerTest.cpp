@@ -57,7 +57,7 @@ namespace tharnly::testing
         EXPECT_TRUE (edits.hasProperty (second.getFileName()));
     }
 
-    TEST_F (VaultDrawerTest, AFailedWriteCoolsDownFiveTimesLetsGoOfTheRecordingAndOpeningTheVaultTriesAgain)
+    TEST_F (VaultDrawerTest, AFailedWriteLetsGoOfTheRecordingAndOpeningTheVaultTriesAgain)
     {
         // A plain file where the captures folder belongs: every write fails until it goes.
         const auto blocker = getCapturesFolder();
@@ -70,25 +70,25 @@ namespace tharnly::testing
         ASSERT_TRUE (access().waveform().isLive());
         VaultDrawerTestAccess::click (access().stopButton());
 
-        int attempts = 0;
-        for (int i = 0; i < 5 * CaptureWriteStep::cooldownTicks + 200; ++i)
+        for (int i = 0; i < 2 * CaptureWriter::attemptLimit; ++i)
         {
-            const auto before = access().writeStep().writeFailures;
             tick();
-            attempts += access().writeStep().writeFailures != before ? 1 : 0;
             // The view no longer shows the recording once it ended, written or not.
             ASSERT_FALSE (access().waveform().isLive());
         }
-        EXPECT_EQ (attempts, 5);
+        EXPECT_EQ (processor->getCaptureFlushAttempts(), CaptureWriter::attemptLimit);
         EXPECT_TRUE (processor->hasPendingCapture());
         EXPECT_EQ (processor->getNumCaptures(), 0);
 
         ASSERT_TRUE (blocker.deleteFile());
-        drawer->vaultOpened(); // forgives the failures
+        tick();
+        EXPECT_TRUE (processor->hasPendingCapture()); // it gave up
+        drawer->vaultOpened();                        // tries again
         tick();
         EXPECT_FALSE (processor->hasPendingCapture());
         ASSERT_EQ (processor->getNumCaptures(), 1);
         EXPECT_TRUE (processor->getCapture (0).file.existsAsFile());
+        EXPECT_EQ (access().selectedFile(), processor->getCapture (0).file);
         EXPECT_EQ (access().loadedLength(), 6 * blockSize);
     }
 

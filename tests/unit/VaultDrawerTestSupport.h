@@ -41,6 +41,7 @@ namespace tharnly::testing
             if (IsSkipped() || HasFatalFailure())
                 return;
             processor.emplace();
+            processor->getCaptureWriter().stepOnCallersThread();
             prepare (rate);
             makeDrawer();
         }
@@ -81,10 +82,14 @@ namespace tharnly::testing
 
         VaultDrawerTestAccess access() { return VaultDrawerTestAccess (*drawer); }
 
+        /** The drawer's timer, with the capture writer's step before it (its thread is faster than a tick). */
         void tick (int times = 1)
         {
             for (int i = 0; i < times; ++i)
+            {
+                processor->getCaptureWriter().step();
                 access().tick();
+            }
         }
 
         /** CAPTURE, some blocks, STOP and the drawer's next tick: the file it wrote (or nothing). */

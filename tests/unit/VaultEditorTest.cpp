@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace tharnly::testing
 {
     class VaultInEditor : public EditorFixture
@@ -83,7 +86,7 @@ namespace tharnly::testing
         }
     }
 
-    TEST_F (VaultInEditor, ClosingTheEditorWhileRecordingLeavesTheCaptureToTheProcessor)
+    TEST_F (VaultInEditor, ARecordingLeftRunningWhenTheEditorClosesIsWrittenWithNoMessageLoop)
     {
         editor->setVaultOpen (true);
         VaultDrawerTestAccess::click (drawerAccess().captureButton());
@@ -99,9 +102,13 @@ namespace tharnly::testing
             processor.processBlock (block, midi);
         }
         processor.stopCapture();
-        EXPECT_TRUE (processor.isCaptureFlushTimerRunning());
-        processor.runCaptureFlushTick();
+
+        // Nothing runs the message loop from here on: the capture writer's thread writes the take.
+        const auto captures = []
+        { return getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*.wav").size(); };
+        for (int waited = 0; (processor.hasPendingCapture() || captures() == 0) && waited < 20000; waited += 5)
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
         EXPECT_FALSE (processor.hasPendingCapture());
-        EXPECT_EQ (getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*.wav").size(), 1);
+        EXPECT_EQ (captures(), 1);
     }
 } // namespace tharnly::testing

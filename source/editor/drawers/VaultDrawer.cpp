@@ -99,9 +99,6 @@ namespace tharnly
         dragZone.getFileToDrag = [this] { return fileToDrag(); };
         addAndMakeVisible (dragZone);
 
-        // While this drawer exists it writes finished captures; the processor's own timer stands back.
-        processor.setDrawerWritesCaptures (true);
-
         if (processor.getNumCaptures() == 0)
         {
             processor.scanVault();
@@ -118,9 +115,6 @@ namespace tharnly
         if (editsDirty)
             processor.saveVaultEdits();
         captureList.setModel (nullptr);
-
-        // A recording still running, or a capture not yet written, is left to the processor's timer.
-        processor.setDrawerWritesCaptures (false);
     }
 
     //==============================================================================
@@ -220,10 +214,8 @@ namespace tharnly
 
     void VaultDrawer::captureClicked()
     {
-        if (! processor.startCapture())
-            return;
-        writeStep.captureStarted();
-        repaintStatusIfChanged();
+        if (processor.startCapture())
+            repaintStatusIfChanged();
     }
 
     void VaultDrawer::playClicked()
@@ -435,7 +427,8 @@ namespace tharnly
 
     void VaultDrawer::timerCallback()
     {
-        const auto written = writeStep.tick (processor);
+        // The capture writer writes on a thread of its own; the list takes in what it wrote.
+        const auto written = processor.listWrittenCaptures();
         if (written != juce::File())
         {
             refreshList();

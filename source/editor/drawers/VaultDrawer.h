@@ -2,7 +2,6 @@
 
 #include "editor/drawers/WaveformView.h"
 #include "vault/CaptureEntry.h"
-#include "vault/CaptureWriteStep.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -156,7 +155,6 @@ namespace tharnly
         juce::String statusText() const;
 
         OrvexProcessor& processor;
-        CaptureWriteStep writeStep;
 
         juce::TextEditor renameEditor;
         int renameRow = -1;

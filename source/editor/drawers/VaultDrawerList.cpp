@@ -167,7 +167,7 @@ namespace tharnly
                 saveEditsNow();
             processor.scanVault();
             refreshList(); // the same capture stays selected wherever the scan put it
-            writeStep.resetFailures();
+            processor.retryPendingCapture();
         }
         repaint();
     }
