@@ -94,11 +94,8 @@ namespace tharnly::artwork
         }
 
         /** A push button with its caption and the window of the lamp the drawer lights. */
-        void drawLampButton (DesignCanvas& canvas, juce::Rectangle<int> hitArea, juce::Rectangle<float> lampFace, const juce::String& caption)
+        void drawLampButton (DesignCanvas& canvas, juce::Rectangle<float> cap, juce::Rectangle<float> lampFace, const juce::String& caption)
         {
-            // The cap leaves the LINK seat beside the DELAY button room.
-            constexpr float lampRoomLeft = 62.0f;
-            const auto cap = hitArea.toFloat().reduced (2.0f).withLeft (lampFace.getX() - lampRoomLeft);
             drawBevelButton (canvas, cap, 5.0f, {});
             engraveCaption (canvas, caption, captionFont (11.0f, true, 0.18f), cap.withRight (lampFace.getX() - 6.0f), juce::Justification::centred, goldLeaf (cap.getCentreY() - 6.0f, cap.getCentreY() + 6.0f), 0.5f);
             drawRecess (canvas, lampFace.expanded (3.0f), 4.0f, juce::Colour (0xff060403));
@@ -113,7 +110,7 @@ namespace tharnly::artwork
             ButtonFace close;
             close.caption = "CLOSE";
             close.font = captionFont (10.0f, true, 0.16f);
-            drawBevelButton (canvas, Layout::closeButton.toFloat(), 4.0f, close);
+            drawBevelButton (canvas, Layout::closeFace, 4.0f, close);
         }
 
         /** The face every knob shows: rotationally even light (the face turns with the value), a knurled
@@ -193,7 +190,7 @@ namespace tharnly::artwork
             engraveCaption (canvas, "DETECTOR SOURCE", captionFont (8.0f, true, 0.2f), { 46.0f, 55.0f, 170.0f, 11.0f }, juce::Justification::centredLeft, subCaptionInk, 0.4f);
             drawFaceSeat (canvas, Layout::detectorFace);
             drawFaceSeat (canvas, Layout::listenFace);
-            drawLampButton (canvas, Layout::gateLamp, Layout::gateLampFace, "GATE");
+            drawLampButton (canvas, Layout::gateLampCap, Layout::gateLampFace, "GATE");
 
             // The envelope field: a recess holding the eight envelope knobs in their wells.
             const juce::Rectangle<float> field (34.0f, 96.0f, 424.0f, 226.0f);
@@ -256,7 +253,7 @@ namespace tharnly::artwork
             drawFaceSeat (canvas, Layout::syncFace);
             drawFaceSeat (canvas, Layout::delayRoutingFace);
             drawFaceSeat (canvas, Layout::linkFace);
-            drawLampButton (canvas, Layout::delayLamp, Layout::delayLampFace, "DELAY");
+            drawLampButton (canvas, Layout::delayLampCap, Layout::delayLampFace, "DELAY");
 
             // The caption band: the strip's middle band squeezed in, exactly as the drawer covers it in the
             // other routings, inside a thin recessed edge that both states share.

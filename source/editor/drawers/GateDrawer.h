@@ -88,6 +88,7 @@ namespace tharnly
         void addLamp (juce::TextButton&, const char* parameterId);
         void addLed (LEDButton&, const char* parameterId, bool visible = true);
         void addCombo (juce::ComboBox&, const juce::StringArray& items, const char* parameterId);
+        void placeKnob (VellKnob&, juce::Rectangle<int> onThePanel);
         void layoutDelayKnobs();
         void updateGateSectionState();
         void armGate();

@@ -81,7 +81,7 @@ namespace tharnly
             drawText (g, caption, monoFont (10.5f, juce::Font::bold), juce::Colour (0xffd9ba7a),
                       { (int) (lamp.getX() - 74.0f), (int) (lamp.getCentreY() - 7.0f), 64, 14 }, juce::Justification::centredRight);
 
-            const auto bezel = lamp.expanded (3.0f);
+            const auto bezel = lamp.expanded (Layout::fallbackLampBezel);
             g.setGradientFill (juce::ColourGradient (juce::Colour (0xff9d7941), 0.0f, bezel.getY(), juce::Colour (0xff2a1c0c), 0.0f, bezel.getBottom(), false));
             g.fillRoundedRectangle (bezel, 5.0f);
             g.setColour (juce::Colour (0xff0e0905));
@@ -218,7 +218,7 @@ namespace tharnly
             { "GATE AND DELAY", 19.0f, true, 0xbf000000, { 42, 12, 320, 24 } }, // the title's shadow
             { "GATE AND DELAY", 19.0f, true, 0xffe5c27c, { 42, 10, 320, 24 } },
             { "DETECTOR & ENVELOPE", 9.0f, false, 0xffaa895b, { 44, 34, 220, 12 } },
-            { "DETECTOR SOURCE", 9.0f, true, 0xffc6a76d, { 24, 50, 160, 11 } },
+            { "DETECTOR SOURCE", 9.0f, true, 0xffc6a76d, { 44, 50, 160, 11 } }, // over the detector's face
             { "MODE", 9.0f, true, 0xffc6a76d, { 485, 336, 60, 11 } },
             { "DELAY", 14.0f, true, 0xffe0bc72, { 42, 336, 70, 16 } },
             { "TIME BASED EFFECT", 8.5f, false, 0xffa78658, { 116, 340, 140, 11 } },
@@ -254,8 +254,8 @@ namespace tharnly
 
     void GateDrawer::paintFallbackLamps (juce::Graphics& g)
     {
-        drawLampButton (g, { 788.0f, 58.0f, 42.0f, 32.0f }, "GATE", isOn ("gateEnable"));
-        drawLampButton (g, { 788.0f, 346.0f, 42.0f, 32.0f }, "DELAY", isOn ("gateDelayEnable"));
+        drawLampButton (g, Layout::fallbackGateLamp, "GATE", isOn ("gateEnable"));
+        drawLampButton (g, Layout::fallbackDelayLamp, "DELAY", isOn ("gateDelayEnable"));
     }
 
     void GateDrawer::paintFallbackMeter (juce::Graphics& g)
