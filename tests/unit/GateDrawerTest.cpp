@@ -416,6 +416,57 @@ TEST_F (GateDrawerTest, EveryPaintedFaceTakesTheMouseAllOverAtEveryScale)
     }
 }
 
+TEST_F (GateDrawerTest, EchoCaptionsNameTheUnitEachKnobCountsIn)
+{
+    // TONE runs -100..100 %; the times count milliseconds, or note values while SYNC is on.
+    for (const auto* row : { &GateLayout::stereoRowCaptions, &GateLayout::dualMonoRowCaptions })
+    {
+        for (const auto& caption : *row)
+        {
+            SCOPED_TRACE (caption.caption);
+            const juce::String name (caption.caption);
+            if (name == "TONE")
+            {
+                EXPECT_STREQ (caption.unitFor (false), "%");
+                EXPECT_STREQ (caption.unitFor (true), "%");
+            }
+            if (name.endsWith ("TIME"))
+            {
+                EXPECT_STREQ (caption.unitFor (false), "ms");
+                EXPECT_FALSE (juce::String (caption.unitFor (true)).contains ("ms"));
+            }
+        }
+    }
+
+    // Switching SYNC repaints the unit under TIME, which changes on screen, over the rendering and on the
+    // painted panel, in either row.
+    for (const auto withRendering : { true, false })
+    {
+        makeDrawer (withRendering ? GateArtwork::embedded() : GateArtwork {});
+        for (const auto routing : { 0.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (withRendering ? "rendering" : "painted panel") + ", routing " + juce::String (routing));
+            setPlain ("gateDelayRouting", routing);
+            setPlain ("gateDelaySync", 0.0f);
+            RepaintRecorder window (*drawer);
+            drawer->timerCallback();
+            window.paintPending();
+
+            const auto unitArea = onPanel ({ 77 - 34, 476, 68, 12 });
+            const auto counting = drawer->createComponentSnapshot (unitArea);
+            setPlain ("gateDelaySync", 1.0f);
+            drawer->timerCallback();
+            EXPECT_TRUE (window.dirty.containsRectangle (unitArea));
+            const auto synced = drawer->createComponentSnapshot (unitArea);
+            bool differs = false;
+            for (int y = 0; y < counting.getHeight() && ! differs; ++y)
+                for (int x = 0; x < counting.getWidth() && ! differs; ++x)
+                    differs = counting.getPixelAt (x, y) != synced.getPixelAt (x, y);
+            EXPECT_TRUE (differs);
+        }
+    }
+}
+
 TEST_F (GateDrawerTest, AutoDimsThresholdOnlyWhereItRides)
 {
     // With the sidechain (the noise bed) as the detector the gate ignores AUTO: the threshold set by hand

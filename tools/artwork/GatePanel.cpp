@@ -4,10 +4,10 @@
 // knobs themselves: so the picture holds only their seats and wells, under the rectangles the drawer's
 // layout table gives, plus the one knob face its knob look cuts out and turns for every knob.
 //
-// The picture shows the Dual Mono state: the captions under the echo knobs are Dual Mono's, printed on a
-// band of the material strip that the drawer covers with the same band and the Stereo captions in the
-// other routings. The echo knobs move with the routing, so the echo row has no wells of its own: the
-// drawer seats each knob where the routing puts it.
+// The captions under the echo knobs change with the routing and their times' unit with SYNC, so the
+// picture leaves their band of the material strip plain and the drawer prints them. The echo knobs move
+// with the routing, so the echo row has no wells of its own: the drawer seats each knob where the routing
+// puts it.
 
 #include "ArtworkKit.h"
 #include "ArtworkRegistry.h"
@@ -255,8 +255,8 @@ namespace tharnly::artwork
             drawFaceSeat (canvas, Layout::linkFace);
             drawLampButton (canvas, Layout::delayLampCap, Layout::delayLampFace, "DELAY");
 
-            // The caption band: the strip's middle band squeezed in, exactly as the drawer covers it in the
-            // other routings, inside a thin recessed edge that both states share.
+            // The caption band: the strip's middle band squeezed in, inside a thin recessed edge. It stays
+            // plain: the drawer prints the captions of the routing shown, with the times' unit as SYNC sets it.
             auto& g = canvas.graphics();
             const auto band = Layout::echoCaptionBand;
             constexpr int stripMargin = 36; // rows left off the strip's top and bottom
@@ -268,12 +268,6 @@ namespace tharnly::artwork
             g.drawImage (material, (int) band.getX(), (int) band.getY(), (int) band.getWidth(), (int) band.getHeight(),
                          0, stripMargin, material.getWidth(), material.getHeight() - 2 * stripMargin);
 
-            for (size_t i = 0; i < Layout::dualMonoRowCaptions.size(); ++i)
-            {
-                const auto x = (float) Layout::dualMonoRowCentres[i];
-                print (canvas, Layout::dualMonoRowCaptions[i].caption, 8.5f, true, { x - 43.0f, (float) Layout::echoCaptionTop, 86.0f, 10.0f }, juce::Justification::centred, captionInk);
-                print (canvas, Layout::dualMonoRowCaptions[i].unit, 7.5f, false, { x - 34.0f, (float) Layout::echoUnitTop, 68.0f, 8.0f }, juce::Justification::centred, unitInk);
-            }
         }
 
         juce::Image drawGatePanel()

@@ -386,6 +386,12 @@ namespace tharnly
         const auto link = isOn ("gateDelayLink") ? 1 : 0;
         delayTimeBinding->refresh();
         delayTimeRBinding->refresh();
+        if (sync != lastSync)
+        {
+            // The echo times' unit is painted in the layer with the captions.
+            staticLayer.invalidate();
+            repaint (onPanel (Layout::echoCaptionBand.getSmallestIntegerContainer()));
+        }
         if (sync != lastSync || link != lastLink)
         {
             lastSync = sync;

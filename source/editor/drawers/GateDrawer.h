@@ -107,12 +107,12 @@ namespace tharnly
         std::array<VellKnob*, 19> allKnobs();
         std::vector<VellKnob*> visibleKnobs();
 
-        // Painting (GateDrawerPainting.cpp). What never changes while the drawer shows (the panel, the echo
-        // captions of the current layout, the knob seats) is drawn once into a layer at the screen's own
+        // Painting (GateDrawerPainting.cpp). What changes only with the layout or SYNC (the panel, the echo
+        // captions, the knob seats) is drawn once into a layer at the screen's own
         // scale; every paint copies that layer and draws the faces, lamps and meter over it.
         void paintStaticLayer (juce::Graphics&);
         void paintStaticOverlay (juce::Graphics&);
-        void paintEchoCaptionBand (juce::Graphics&);
+        void paintEchoCaptions (juce::Graphics&);
         void paintFaces (juce::Graphics&, bool withRendering);
         void paintMeter (juce::Graphics&);
         void paintKnobSeats (juce::Graphics&);
@@ -127,7 +127,7 @@ namespace tharnly
         juce::AudioProcessorValueTreeState& apvts;
         const juce::Colour accent { 0xffc99b52 }; // the LEDs; base of the combo outline
 
-        juce::Image textureImage;  // the material strip; null when it does not decode
+        juce::Image textureImage;  // the material strip of the painted panel; null when it does not decode
         juce::Image fallbackImage; // the painted panel, made on the first paint that needs it
         DeviceImageCache staticLayer { true }; // opaque; drawn again for a new layout; dropped when hidden
         GateKnobLAF knobLaf;       // declared before the knobs: it outlives them

@@ -1,5 +1,5 @@
-// The gate drawer's painting: a layer that only changes with the echo layout (the panel, the knob seats,
-// the echo captions outside Dual Mono), kept at the screen's scale, and over it the faces of the invisible
+// The gate drawer's painting: a layer that only changes with the echo layout and SYNC (the panel, the knob
+// seats, the echo captions), kept at the screen's scale, and over it the faces of the invisible
 // controls, the lamps, the detector meter with its readout, and the value boxes. Everything is drawn in
 // panel units, the graphics origin at the panel's corner; the painted panel is in GateFallbackPanel.cpp.
 
@@ -102,39 +102,25 @@ namespace tharnly
         paintKnobSeats (g);
 
         if (lastDualMono == 1)
-        {
             for (const auto& group : Layout::dualMonoGroups)
                 GatePainters::drawGroupBracket (g, group);
-        }
-        else
-        {
-            paintEchoCaptionBand (g);
-        }
+
+        paintEchoCaptions (g);
     }
 
-    void GateDrawer::paintEchoCaptionBand (juce::Graphics& g)
+    void GateDrawer::paintEchoCaptions (juce::Graphics& g)
     {
-        // The rendering prints Dual Mono's captions; the other routings cover them with the strip's middle
-        // band and print their own.
-        const auto band = Layout::echoCaptionBand;
-        if (textureImage.isValid())
-        {
-            constexpr int stripMargin = 36; // rows left off the strip's top and bottom
-            g.drawImage (textureImage, (int) band.getX(), (int) band.getY(), (int) band.getWidth(), (int) band.getHeight(),
-                         0, stripMargin, textureImage.getWidth(), textureImage.getHeight() - 2 * stripMargin);
-        }
-        else
-        {
-            g.setColour (juce::Colour (0xff100a05));
-            g.fillRect (band);
-        }
-
+        // The rendering leaves the caption band plain: the captions follow the routing, and the times' unit
+        // follows SYNC.
+        const auto dual = lastDualMono == 1;
+        const auto& centres = dual ? Layout::dualMonoRowCentres : Layout::stereoRowCentres;
+        const auto& captions = dual ? Layout::dualMonoRowCaptions : Layout::stereoRowCaptions;
         const auto captionFont = monoFont (8.5f, juce::Font::bold), unitFont = monoFont (7.5f);
-        for (size_t i = 0; i < Layout::stereoRowCaptions.size(); ++i)
+        for (size_t i = 0; i < captions.size(); ++i)
         {
-            const auto x = (float) Layout::stereoRowCentres[i];
-            drawText (g, Layout::stereoRowCaptions[i].caption, captionFont, juce::Colour (0xffe0b976), { x - 43.0f, (float) Layout::echoCaptionTop, 86.0f, 10.0f }, juce::Justification::centred);
-            drawText (g, Layout::stereoRowCaptions[i].unit, unitFont, juce::Colour (0xffb38b50), { x - 34.0f, (float) Layout::echoUnitTop, 68.0f, 8.0f }, juce::Justification::centred);
+            const auto x = (float) centres[i];
+            drawText (g, captions[i].caption, captionFont, juce::Colour (0xffe0b976), { x - 43.0f, (float) Layout::echoCaptionTop, 86.0f, 10.0f }, juce::Justification::centred);
+            drawText (g, captions[i].unitFor (lastSync == 1), unitFont, juce::Colour (0xffb38b50), { x - 34.0f, (float) Layout::echoUnitTop, 68.0f, 8.0f }, juce::Justification::centred);
         }
     }
 

@@ -69,11 +69,11 @@ namespace tharnly
             drawScrew (g, frame.getRight() - inset, frame.getBottom() - inset, radius, 0.2f);
         }
 
-        void drawKnobCaption (juce::Graphics& g, int centreX, int captionTop, int unitTop, const Layout::KnobCaption& caption)
+        void drawKnobCaption (juce::Graphics& g, int centreX, int captionTop, int unitTop, const char* caption, const char* unit)
         {
-            drawText (g, caption.caption, monoFont (9.0f, juce::Font::bold), juce::Colour (0xffd8ba7b), { centreX - 52, captionTop, 104, 11 }, juce::Justification::centred);
-            if (juce::String (caption.unit).isNotEmpty())
-                drawText (g, caption.unit, monoFont (8.0f), juce::Colour (0xff9e8056), { centreX - 40, unitTop, 80, 10 }, juce::Justification::centred);
+            drawText (g, caption, monoFont (9.0f, juce::Font::bold), juce::Colour (0xffd8ba7b), { centreX - 52, captionTop, 104, 11 }, juce::Justification::centred);
+            if (juce::String (unit).isNotEmpty())
+                drawText (g, unit, monoFont (8.0f), juce::Colour (0xff9e8056), { centreX - 40, unitTop, 80, 10 }, juce::Justification::centred);
         }
 
         void drawLampButton (juce::Graphics& g, juce::Rectangle<float> lamp, const juce::String& caption, bool on)
@@ -236,7 +236,7 @@ namespace tharnly
         for (size_t i = 0; i < Layout::gateCaptions.size(); ++i)
         {
             const auto row = i / Layout::gateColumns.size();
-            drawKnobCaption (g, Layout::gateColumns[i % Layout::gateColumns.size()], captionTops[row], unitTops[row], Layout::gateCaptions[i]);
+            drawKnobCaption (g, Layout::gateColumns[i % Layout::gateColumns.size()], captionTops[row], unitTops[row], Layout::gateCaptions[i].caption, Layout::gateCaptions[i].unit);
         }
 
         constexpr int echoCaptionTop = 463, echoUnitTop = 477;
@@ -244,7 +244,7 @@ namespace tharnly
         const auto& centres = dual ? Layout::dualMonoRowCentres : Layout::stereoRowCentres;
         const auto& captions = dual ? Layout::dualMonoRowCaptions : Layout::stereoRowCaptions;
         for (size_t i = 0; i < captions.size(); ++i)
-            drawKnobCaption (g, centres[i], echoCaptionTop, echoUnitTop, captions[i]);
+            drawKnobCaption (g, centres[i], echoCaptionTop, echoUnitTop, captions[i].caption, captions[i].unitFor (lastSync == 1));
         if (dual)
             for (const auto& group : Layout::dualMonoGroups)
                 GatePainters::drawGroupBracket (g, group);

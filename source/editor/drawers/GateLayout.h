@@ -89,8 +89,8 @@ namespace tharnly
         // The square of the panel rendering that holds the knob face every knob shows, turned.
         inline const juce::Rectangle<int> knobFaceSource { 64, 133, 56, 56 };
 
-        // The echo captions under the knobs: the band the rendering prints the Dual Mono captions on, which
-        // the drawer covers with the material strip and the Stereo captions in the other routings.
+        // The echo captions under the knobs: a band of the material strip on the rendering, which the
+        // drawer prints the captions of the current routing on.
         inline const juce::Rectangle<float> echoCaptionBand { 28.0f, 461.0f, 804.0f, 31.0f };
         constexpr int echoCaptionTop = 461, echoUnitTop = 476;
 
@@ -108,16 +108,23 @@ namespace tharnly
                                                                     juce::Rectangle<int> { 60, 296, 372, 20 },
                                                                     juce::Rectangle<int> { 44, 493, 782, 20 } };
 
-        // The printed captions and units of the knobs: the gate grid row by row, and the echo row in the
-        // Stereo order (Stereo, Ping Pong, Motion) and in the Dual Mono order.
+        // The captions and units of the knobs: the gate grid row by row, and the echo row in the Stereo
+        // order (Stereo, Ping Pong, Motion) and in the Dual Mono order. The echo times count note values
+        // while SYNC is on, so their unit is never printed on the rendering: the drawer paints every echo
+        // caption.
+        constexpr const char* divisionUnit = "note";
         struct KnobCaption
         {
             const char* caption;
-            const char* unit; // empty: no unit
+            const char* unit;          // empty: no unit
+            bool followsSync = false;  // the unit is divisionUnit while SYNC is on
+
+            const char* unitFor (bool sync) const { return followsSync && sync ? divisionUnit : unit; }
         };
         inline constexpr std::array<KnobCaption, 8> gateCaptions { { { "THRESHOLD", "dB" }, { "RANGE", "dB" }, { "ATTACK", "ms" }, { "HOLD", "ms" }, { "RELEASE", "ms" }, { "HYSTERESIS", "dB" }, { "CURVE", "" }, { "BLEND", "%" } } };
-        inline constexpr std::array<KnobCaption, echoKnobs> stereoRowCaptions { { { "TIME", "ms" }, { "FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "0-100" }, { "MOD", "%" }, { "WIDTH", "%" }, { "DUCK", "%" } } };
-        inline constexpr std::array<KnobCaption, echoKnobs> dualMonoRowCaptions { { { "L TIME", "ms" }, { "L FEEDBACK", "%" }, { "R TIME", "ms" }, { "R FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "0-100" }, { "MOD", "%" } } };
+        // TONE runs from -100 to 100 %.
+        inline constexpr std::array<KnobCaption, echoKnobs> stereoRowCaptions { { { "TIME", "ms", true }, { "FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "%" }, { "MOD", "%" }, { "WIDTH", "%" }, { "DUCK", "%" } } };
+        inline constexpr std::array<KnobCaption, echoKnobs> dualMonoRowCaptions { { { "L TIME", "ms", true }, { "L FEEDBACK", "%" }, { "R TIME", "ms", true }, { "R FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "%" }, { "MOD", "%" } } };
 
         // The brackets that group the Dual Mono row: caption, left and right end.
         struct GroupBracket
