@@ -129,7 +129,7 @@ namespace tharnly
 
         juce::Image textureImage;  // the material strip of the painted panel; null when it does not decode
         juce::Image fallbackImage; // the painted panel, made on the first paint that needs it
-        DeviceImageCache staticLayer { true }; // opaque; drawn again for a new layout; dropped when hidden
+        DeviceImageCache staticLayer { true }; // opaque; drawn again for a new layout or SYNC; dropped when hidden
         GateKnobLAF knobLaf;       // declared before the knobs: it outlives them
 
         // State last applied by the timer (-1: not yet).
