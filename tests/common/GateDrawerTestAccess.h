@@ -38,6 +38,8 @@ namespace tharnly
         juce::TextButton& gateLampButton() { return drawer.gateLampButton; }
         juce::TextButton& delayLampButton() { return drawer.delayLampButton; }
         juce::TextButton& closeButton() { return drawer.closeButton; }
+        SyncDivisionKnobBinding& timeBinding() { return *drawer.delayTimeBinding; }
+        SyncDivisionKnobBinding& rightTimeBinding() { return *drawer.delayTimeRBinding; }
 
     private:
         GateDrawer& drawer;

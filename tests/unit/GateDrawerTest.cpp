@@ -46,6 +46,12 @@ namespace
         { "LPF", "gateDelayLPF", 614, 389 },         { "TONE", "gateDelayTone", 696, 389 },         { "MOD", "gateDelayMod", 790, 389 },
     };
 
+    /** The middle of a knob's face, in its parent's coordinates: the face turns 40 units below the knob's top. */
+    juce::Point<float> faceCentre (const VellKnob& knob)
+    {
+        return knob.getBounds().toFloat().getPosition() + juce::Point<float> ((float) knob.getWidth() / 2.0f, (float) GateLayout::knobFaceDrop);
+    }
+
     class GateDrawerTest : public EditorFixture
     {
     protected:
@@ -85,7 +91,7 @@ namespace
         {
             const auto before = plain (parameterId);
             HostEventRecorder host (processor);
-            const auto centre = (knob.getBounds().getPosition() + knob.slider.getBounds().getCentre()).toFloat();
+            const auto centre = faceCentre (knob);
             const auto upward = processor.apvts.getParameter (parameterId)->getValue() < 0.5f;
             window.drag (centre, centre.translated (0.0f, upward ? -60.0f : 60.0f));
             if (plain (parameterId) == before)
@@ -131,7 +137,7 @@ TEST_F (GateDrawerTest, GateControlsSitWhereDesignedAndWriteInOneGesture)
         SCOPED_TRACE (row.caption);
         auto& knob = gate().knob (row.caption);
         EXPECT_TRUE (knob.isVisible());
-        EXPECT_EQ (knob.getBounds(), onPanel ({ row.centreX - 32, row.top, 64, 95 }));
+        EXPECT_EQ (knob.getBounds(), onPanel ({ row.centreX - 33, row.top, 66, 95 }));
         EXPECT_FALSE (knob.captionLabel.isVisible());
         EXPECT_EQ (knob.slider.getTextBoxPosition(), juce::Slider::NoTextBox);
         EXPECT_TRUE (dragMoves (window, knob, row.parameterId));
@@ -144,9 +150,9 @@ TEST_F (GateDrawerTest, GateControlsSitWhereDesignedAndWriteInOneGesture)
         const char* parameterId;
     };
     const SwitchRow switches[] = {
-        { gate().listenLed(), { 232, 64, 74, 24 }, "gateDetectorListen" }, { gate().gateLampButton(), { 712, 55, 121, 38 }, "gateEnable" },
-        { gate().autoLed(), { 472, 280, 100, 26 }, "gateAutoThresh" },       { gate().syncLed(), { 297, 350, 54, 24 }, "gateDelaySync" },
-        { gate().delayLampButton(), { 712, 343, 121, 38 }, "gateDelayEnable" },
+        { gate().listenLed(), { 232, 64, 91, 29 }, "gateDetectorListen" }, { gate().gateLampButton(), { 712, 54, 122, 40 }, "gateEnable" },
+        { gate().autoLed(), { 472, 280, 101, 27 }, "gateAutoThresh" },       { gate().syncLed(), { 297, 350, 61, 28 }, "gateDelaySync" },
+        { gate().delayLampButton(), { 714, 342, 120, 40 }, "gateDelayEnable" },
     };
     for (const auto& row : switches)
     {
@@ -169,9 +175,9 @@ TEST_F (GateDrawerTest, GateControlsSitWhereDesignedAndWriteInOneGesture)
         juce::StringArray items;
     };
     const ComboRow combos[] = {
-        { gate().detectorBox(), { 24, 64, 184, 24 }, "gateDetectorSource", { "Input", "Post Vell", "Post Tone", "Post Filter", "Sidechain" } },
-        { gate().delayModeBox(), { 24, 350, 176, 24 }, "gateDelayMode", { "Drum", "Tape", "Rack", "Modern" } },
-        { gate().delayRoutingBox(), { 485, 350, 142, 24 }, "gateDelayRouting", { "Stereo", "Ping Pong", "Dual Mono", "Motion" } },
+        { gate().detectorBox(), { 24, 64, 197, 29 }, "gateDetectorSource", { "Input", "Post Vell", "Post Tone", "Post Filter", "Sidechain" } },
+        { gate().delayModeBox(), { 24, 350, 189, 28 }, "gateDelayMode", { "Drum", "Tape", "Rack", "Modern" } },
+        { gate().delayRoutingBox(), { 484, 350, 143, 28 }, "gateDelayRouting", { "Stereo", "Ping Pong", "Dual Mono", "Motion" } },
     };
     for (const auto& row : combos)
     {
@@ -188,7 +194,7 @@ TEST_F (GateDrawerTest, GateControlsSitWhereDesignedAndWriteInOneGesture)
     // Faces are painted by the drawer: the controls themselves are never drawn, yet take clicks.
     for (juce::Component* control : { (juce::Component*) &gate().detectorBox(), (juce::Component*) &gate().autoLed(), (juce::Component*) &gate().closeButton() })
         EXPECT_EQ (control->getAlpha(), 0.0f);
-    EXPECT_EQ (gate().closeButton().getBounds(), onPanel ({ 770, 10, 80, 26 }));
+    EXPECT_EQ (gate().closeButton().getBounds(), onPanel ({ 769, 9, 82, 28 }));
 }
 
 TEST_F (GateDrawerTest, EchoRowIsLaidOutForEachRouting)
@@ -210,7 +216,7 @@ TEST_F (GateDrawerTest, EchoRowIsLaidOutForEachRouting)
             shown.add (row.caption);
             auto& knob = gate().knob (row.caption);
             EXPECT_TRUE (knob.isVisible());
-            EXPECT_EQ (knob.getBounds(), onPanel ({ row.centreX - 32, row.top, 64, 95 }));
+            EXPECT_EQ (knob.getBounds(), onPanel ({ row.centreX - 33, row.top, 66, 122 })); // down past the value box at 496
             EXPECT_TRUE (dragMoves (window, knob, row.parameterId));
         }
 
@@ -220,7 +226,243 @@ TEST_F (GateDrawerTest, EchoRowIsLaidOutForEachRouting)
         EXPECT_EQ (gate().linkLed().isVisible(), dualMono);
         if (dualMono)
         {
-            EXPECT_EQ (gate().linkLed().getBounds(), onPanel ({ 652, 350, 60, 24 }));
+            EXPECT_EQ (gate().linkLed().getBounds(), onPanel ({ 643, 350, 71, 28 }));
+        }
+    }
+}
+
+namespace
+{
+    struct MenuItemSeen
+    {
+        int id;
+        juce::String text;
+        bool ticked;
+
+        bool operator== (const MenuItemSeen& other) const { return id == other.id && text == other.text && ticked == other.ticked; }
+    };
+
+    std::vector<MenuItemSeen> itemsOf (const juce::PopupMenu& menu)
+    {
+        std::vector<MenuItemSeen> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            items.push_back ({ it.getItem().itemID, it.getItem().text, it.getItem().isTicked });
+        return items;
+    }
+
+    /** Nine points over a rectangle of window pixels, each a pixel inside it: corners, middles of the sides,
+        centre. */
+    std::vector<juce::Point<float>> pointsAcross (juce::Rectangle<float> area)
+    {
+        const auto inside = area.reduced (1.0f);
+        std::vector<juce::Point<float>> points;
+        for (const auto x : { inside.getX(), inside.getCentreX(), inside.getRight() })
+            for (const auto y : { inside.getY(), inside.getCentreY(), inside.getBottom() })
+                points.push_back ({ x, y });
+        return points;
+    }
+} // namespace
+
+TEST_F (GateDrawerTest, ClickOnATempoKnobsValueBoxOpensTheDivisionList)
+{
+    // Dual Mono shows TIME and R TIME; unlinked, R TIME takes the mouse.
+    setPlain ("gateDelayRouting", 2.0f);
+    setPlain ("gateDelayLink", 0.0f);
+    for (const auto withRendering : { true, false })
+    {
+        SCOPED_TRACE (withRendering ? "rendering" : "painted panel");
+        makeDrawer (withRendering ? GateArtwork::embedded() : GateArtwork {});
+        RepaintRecorder window (*drawer);
+
+        struct TempoKnob
+        {
+            const char* caption;
+            SyncDivisionKnobBinding& binding;
+            std::string divisionId;
+            int centreX;
+        };
+        const TempoKnob knobs[] = { { "TIME", gate().timeBinding(), "gateDelayDivision", 77 }, { "R TIME", gate().rightTimeBinding(), "gateDelayDivisionR", 254 } };
+        for (const auto& knob : knobs)
+        {
+            SCOPED_TRACE (knob.caption);
+            std::vector<juce::PopupMenu> shown;
+            knob.binding.presentMenu = [&shown] (const juce::PopupMenu& menu) { shown.push_back (menu); };
+            const auto box = juce::Rectangle<float> ((float) knob.centreX - 28.0f, 496.0f, 56.0f, 14.0f) + panelOrigin.toFloat();
+
+            // Counting milliseconds the box offers no list.
+            setPlain ("gateDelaySync", 0.0f);
+            drawer->timerCallback();
+            window.click (box.getCentre());
+            EXPECT_TRUE (shown.empty());
+
+            setPlain ("gateDelaySync", 1.0f);
+            drawer->timerCallback();
+            ASSERT_TRUE (knob.binding.isTempoMode());
+            for (const auto point : { box.getCentre(), box.getTopLeft().translated (1.0f, 1.0f), box.getBottomRight().translated (-1.0f, -1.0f) })
+            {
+                shown.clear();
+                window.click (point);
+                ASSERT_EQ (shown.size(), 1u) << point.toString();
+                const auto items = itemsOf (shown.front());
+                EXPECT_EQ (items, itemsOf (knob.binding.makeDivisionMenu()));
+                ASSERT_EQ (items.size(), 13u);
+                EXPECT_TRUE (items[(size_t) SyncDivisionKnobBinding::positionOfDivision (knob.binding.getDivisionIndex())].ticked);
+            }
+
+            // A click on the face itself is the start of a turn, not a request for the list.
+            shown.clear();
+            window.click (faceCentre (gate().knob (knob.caption)));
+            EXPECT_TRUE (shown.empty());
+
+            // What is chosen is written in one host gesture.
+            HostEventRecorder host (processor);
+            knob.binding.divisionMenuChosen (1); // "1/64", the shortest
+            EXPECT_EQ ((int) plain (knob.divisionId), 12);
+            EXPECT_EQ (host.count ("begin " + knob.divisionId), 1);
+            EXPECT_EQ (host.count ("end " + knob.divisionId), 1);
+            knob.binding.presentMenu = nullptr;
+        }
+    }
+}
+
+TEST_F (GateDrawerTest, EveryPaintedFaceTakesTheMouseAllOverAtEveryScale)
+{
+    namespace Layout = GateLayout;
+    setPlain ("gateDelayRouting", 2.0f); // Dual Mono: LINK shows, and the echo knobs sit at their other places
+    setPlain ("gateDelayLink", 0.0f);
+    openEditor();
+
+    for (const auto withRendering : { true, false })
+    {
+        SCOPED_TRACE (withRendering ? "rendering" : "painted panel");
+        if (! withRendering)
+            access().rebuildGateDrawer ({});
+        auto& gateDrawer = access().gateDrawer();
+        GateDrawerTestAccess inner (gateDrawer);
+        access().selectDrawer ("GATE/DELAY");
+        ASSERT_EQ (inner.hasRendering(), withRendering);
+
+        for (const auto scale : { 0.5f, 1.0f, 2.0f })
+        {
+            SCOPED_TRACE ("scale " + juce::String (scale));
+            editor->setSize (juce::roundToInt (900.0f * scale), juce::roundToInt (652.0f * scale));
+            RepaintRecorder window (*editor);
+            gateDrawer.timerCallback();
+
+            // Every face painted for a control, in panel units: the drawer paints the faces in the
+            // rendering's seats on either panel; the rendering prints CLOSE and the lamp buttons' caps, the
+            // painted panel draws CLOSE and its lamps in their bezels, captioned on their left.
+            struct Face
+            {
+                juce::Component& control;
+                juce::Rectangle<float> area;
+            };
+            std::vector<Face> faces {
+                { inner.detectorBox(), Layout::detectorFace },
+                { inner.listenLed(), Layout::listenFace },
+                { inner.autoLed(), Layout::autoFace },
+                { inner.delayModeBox(), Layout::delayModeFace },
+                { inner.syncLed(), Layout::syncFace },
+                { inner.delayRoutingBox(), Layout::delayRoutingFace },
+                { inner.linkLed(), Layout::linkFace },
+                { inner.closeButton(), Layout::closeFace },
+            };
+            if (withRendering)
+            {
+                faces.push_back ({ inner.gateLampButton(), Layout::gateLampFace });
+                faces.push_back ({ inner.gateLampButton(), Layout::gateLampCap });
+                faces.push_back ({ inner.delayLampButton(), Layout::delayLampFace });
+                faces.push_back ({ inner.delayLampButton(), Layout::delayLampCap });
+            }
+            else
+            {
+                constexpr float bezel = 3.0f, captionRoom = 74.0f; // round the lamp; its caption box's left
+                for (auto [button, lamp] : { std::pair<juce::Button*, juce::Rectangle<float>> { &inner.gateLampButton(), Layout::fallbackGateLamp },
+                                             { &inner.delayLampButton(), Layout::fallbackDelayLamp } })
+                {
+                    faces.push_back ({ *button, lamp.expanded (bezel) });
+                    faces.push_back ({ *button, { lamp.getX() - captionRoom, lamp.getCentreY() - 7.0f, 64.0f, 14.0f } });
+                }
+            }
+            // Knobs: the face with its scale, a square as wide as the knob round the point it turns about,
+            // and the value box painted under it.
+            for (auto* knob : inner.visibleKnobs())
+            {
+                const auto centre = faceCentre (*knob) - panelOrigin.toFloat();
+                const auto valueTop = centre.y < 200.0f ? 195.0f : (centre.y < 300.0f ? 299.0f : 496.0f);
+                faces.push_back ({ *knob, juce::Rectangle<float> (64.0f, 64.0f).withCentre (centre) });
+                faces.push_back ({ *knob, { centre.x - 28.0f, valueTop, 56.0f, 14.0f } });
+            }
+
+            for (const auto& face : faces)
+            {
+                const auto inWindow = window.getLocalArea (&gateDrawer, face.area + panelOrigin.toFloat());
+                for (const auto point : pointsAcross (inWindow))
+                {
+                    window.moveTo (point);
+                    const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+                    EXPECT_TRUE (under == &face.control || face.control.isParentOf (under))
+                        << face.control.getName() << face.control.getTitle() << " face " << face.area.toString() << " at window " << point.toString()
+                        << " reaches " << (under != nullptr ? typeid (*under).name() : "nothing");
+                }
+            }
+
+            // A real click on the far right end of LISTEN's face switches it.
+            const auto listen = window.getLocalArea (&gateDrawer, Layout::listenFace + panelOrigin.toFloat()).reduced (1.0f);
+            const auto before = plain ("gateDetectorListen");
+            window.click ({ listen.getRight(), listen.getCentreY() });
+            EXPECT_NE (plain ("gateDetectorListen"), before);
+        }
+    }
+}
+
+TEST_F (GateDrawerTest, EchoCaptionsNameTheUnitEachKnobCountsIn)
+{
+    // TONE runs -100..100 %; the times count milliseconds, or note values while SYNC is on.
+    for (const auto* row : { &GateLayout::stereoRowCaptions, &GateLayout::dualMonoRowCaptions })
+    {
+        for (const auto& caption : *row)
+        {
+            SCOPED_TRACE (caption.caption);
+            const juce::String name (caption.caption);
+            if (name == "TONE")
+            {
+                EXPECT_STREQ (caption.unitFor (false), "%");
+                EXPECT_STREQ (caption.unitFor (true), "%");
+            }
+            if (name.endsWith ("TIME"))
+            {
+                EXPECT_STREQ (caption.unitFor (false), "ms");
+                EXPECT_FALSE (juce::String (caption.unitFor (true)).contains ("ms"));
+            }
+        }
+    }
+
+    // Switching SYNC repaints the unit under TIME, which changes on screen, over the rendering and on the
+    // painted panel, in either row.
+    for (const auto withRendering : { true, false })
+    {
+        makeDrawer (withRendering ? GateArtwork::embedded() : GateArtwork {});
+        for (const auto routing : { 0.0f, 2.0f })
+        {
+            SCOPED_TRACE (juce::String (withRendering ? "rendering" : "painted panel") + ", routing " + juce::String (routing));
+            setPlain ("gateDelayRouting", routing);
+            setPlain ("gateDelaySync", 0.0f);
+            RepaintRecorder window (*drawer);
+            drawer->timerCallback();
+            window.paintPending();
+
+            const auto unitArea = onPanel ({ 77 - 34, 476, 68, 12 });
+            const auto counting = drawer->createComponentSnapshot (unitArea);
+            setPlain ("gateDelaySync", 1.0f);
+            drawer->timerCallback();
+            EXPECT_TRUE (window.dirty.containsRectangle (unitArea));
+            const auto synced = drawer->createComponentSnapshot (unitArea);
+            bool differs = false;
+            for (int y = 0; y < counting.getHeight() && ! differs; ++y)
+                for (int x = 0; x < counting.getWidth() && ! differs; ++x)
+                    differs = counting.getPixelAt (x, y) != synced.getPixelAt (x, y);
+            EXPECT_TRUE (differs);
         }
     }
 }
@@ -270,7 +512,7 @@ TEST_F (GateDrawerTest, GateOffDimsTheEnvelopeButThresholdAndReleaseArmIt)
         auto& knob = gate().knob (caption);
         EXPECT_EQ (knob.getAlpha(), 1.0f) << caption;
         HostEventRecorder host (processor);
-        const auto centre = (knob.getBounds().getPosition() + knob.slider.getBounds().getCentre()).toFloat();
+        const auto centre = faceCentre (knob);
         window.drag (centre, centre.translated (0.0f, -40.0f));
         EXPECT_EQ (plain ("gateEnable"), 1.0f) << caption;
         EXPECT_EQ (host.count ("begin gateEnable"), 1) << caption;
@@ -280,7 +522,7 @@ TEST_F (GateDrawerTest, GateOffDimsTheEnvelopeButThresholdAndReleaseArmIt)
     // With the gate already on, a drag arms nothing.
     HostEventRecorder host (processor);
     auto& threshold = gate().knob ("THRESHOLD");
-    const auto centre = (threshold.getBounds().getPosition() + threshold.slider.getBounds().getCentre()).toFloat();
+    const auto centre = faceCentre (threshold);
     window.drag (centre, centre.translated (0.0f, 40.0f));
     EXPECT_EQ (host.count ("begin gateEnable"), 0);
 }
@@ -447,7 +689,7 @@ TEST_F (GateDrawerTest, WithoutTheRenderingEveryKnobAndValueIsPainted)
 
                 // The knob alone: a face fills the middle of its slider, with a bright pointer on it.
                 const auto image = knob->createComponentSnapshot (knob->getLocalBounds(), true, scale);
-                const auto middle = knob->slider.getBounds().getCentre().toFloat() * scale;
+                const auto middle = (faceCentre (*knob) - knob->getPosition().toFloat()) * scale;
                 constexpr float halfSquare = 15.0f; // well inside the face, whose radius is about 26
                 const auto face = juce::Rectangle<float> (2.0f * halfSquare * scale, 2.0f * halfSquare * scale).withCentre (middle).toNearestInt();
                 const auto pixels = countPixels (image, face);

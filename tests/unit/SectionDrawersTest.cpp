@@ -563,11 +563,17 @@ TEST_F (StutterDrawerTest, RateFollowsSyncWhileShownAndOnShowing)
     RepaintRecorder window (stutter);
     ASSERT_TRUE (rateShowsDivisions());
 
-    // Visible: switching SYNC off turns it back into a milliseconds knob within one tick.
+    EXPECT_FALSE (stutter.rateCaption().contains ("ms")); // its caption names no milliseconds under a division
+
+    // Visible: switching SYNC off turns it back into a milliseconds knob within one tick, and its caption
+    // says so.
+    window.forgetRepaints();
     setPlain ("stutterSync", 0.0f);
     stutter.timerCallback();
     EXPECT_FALSE (rateShowsDivisions());
     EXPECT_EQ (stutter.rateKnob.slider.getMaximum(), 2000.0);
+    EXPECT_EQ (stutter.rateCaption(), "RATE (ms)");
+    EXPECT_TRUE (window.dirty.containsRectangle (stutter.rateCaptionArea()));
 
     // Hidden, the timer leaves it alone; showing the drawer brings it up to date before its first paint.
     stutter.setVisible (false);
@@ -577,4 +583,5 @@ TEST_F (StutterDrawerTest, RateFollowsSyncWhileShownAndOnShowing)
     EXPECT_FALSE (rateShowsDivisions());
     stutter.setVisible (true);
     EXPECT_TRUE (rateShowsDivisions());
+    EXPECT_FALSE (stutter.rateCaption().contains ("ms"));
 }

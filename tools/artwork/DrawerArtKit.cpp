@@ -244,7 +244,8 @@ namespace tharnly::artwork
         {
             const auto face = knobFace (drawer, marking.knob, look);
             const auto outer = look.overlayMode ? drawPrintedKnob (canvas, theme, face, look) : drawKnobWell (canvas, theme, face);
-            drawKnobLegend (canvas, theme, face, marking.knob.captionLabel.getText(), marking.from, marking.to, outer + labelGap, marking.minValueWidth);
+            const auto caption = marking.captionPrinted ? marking.knob.captionLabel.getText() : juce::String();
+            drawKnobLegend (canvas, theme, face, caption, marking.from, marking.to, outer + labelGap, marking.minValueWidth);
         }
     }
 } // namespace tharnly::artwork

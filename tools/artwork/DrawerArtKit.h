@@ -75,13 +75,15 @@ namespace tharnly::artwork
     /** The well a whole knob drawn by the look sits in; returns the radius its labels go outside. */
     float drawKnobWell (DesignCanvas&, const DrawerTheme&, const KnobFace&);
 
-    /** One knob's markings: the values printed at the ends of its scale, and the least width of its value
-        window (a value box that widens in another mode gets the wider window). */
+    /** One knob's markings: the values printed at the ends of its scale, the least width of its value
+        window (a value box that widens in another mode gets the wider window), and whether its caption is
+        printed (a caption whose unit changes with a mode is painted by the drawer instead). */
     struct KnobMarking
     {
         VellKnob& knob;
         juce::String from, to;
         float minValueWidth = 0.0f;
+        bool captionPrinted = true;
     };
 
     /** Every knob of a drawer with its markings: a printed knob or a well (as the drawer's look needs), its

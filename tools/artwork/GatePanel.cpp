@@ -4,10 +4,10 @@
 // knobs themselves: so the picture holds only their seats and wells, under the rectangles the drawer's
 // layout table gives, plus the one knob face its knob look cuts out and turns for every knob.
 //
-// The picture shows the Dual Mono state: the captions under the echo knobs are Dual Mono's, printed on a
-// band of the material strip that the drawer covers with the same band and the Stereo captions in the
-// other routings. The echo knobs move with the routing, so the echo row has no wells of its own: the
-// drawer seats each knob where the routing puts it.
+// The captions under the echo knobs change with the routing and their times' unit with SYNC, so the
+// picture leaves their band of the material strip plain and the drawer prints them. The echo knobs move
+// with the routing, so the echo row has no wells of its own: the drawer seats each knob where the routing
+// puts it.
 
 #include "ArtworkKit.h"
 #include "ArtworkRegistry.h"
@@ -94,11 +94,8 @@ namespace tharnly::artwork
         }
 
         /** A push button with its caption and the window of the lamp the drawer lights. */
-        void drawLampButton (DesignCanvas& canvas, juce::Rectangle<int> hitArea, juce::Rectangle<float> lampFace, const juce::String& caption)
+        void drawLampButton (DesignCanvas& canvas, juce::Rectangle<float> cap, juce::Rectangle<float> lampFace, const juce::String& caption)
         {
-            // The cap leaves the LINK seat beside the DELAY button room.
-            constexpr float lampRoomLeft = 62.0f;
-            const auto cap = hitArea.toFloat().reduced (2.0f).withLeft (lampFace.getX() - lampRoomLeft);
             drawBevelButton (canvas, cap, 5.0f, {});
             engraveCaption (canvas, caption, captionFont (11.0f, true, 0.18f), cap.withRight (lampFace.getX() - 6.0f), juce::Justification::centred, goldLeaf (cap.getCentreY() - 6.0f, cap.getCentreY() + 6.0f), 0.5f);
             drawRecess (canvas, lampFace.expanded (3.0f), 4.0f, juce::Colour (0xff060403));
@@ -113,7 +110,7 @@ namespace tharnly::artwork
             ButtonFace close;
             close.caption = "CLOSE";
             close.font = captionFont (10.0f, true, 0.16f);
-            drawBevelButton (canvas, Layout::closeButton.toFloat(), 4.0f, close);
+            drawBevelButton (canvas, Layout::closeFace, 4.0f, close);
         }
 
         /** The face every knob shows: rotationally even light (the face turns with the value), a knurled
@@ -193,7 +190,7 @@ namespace tharnly::artwork
             engraveCaption (canvas, "DETECTOR SOURCE", captionFont (8.0f, true, 0.2f), { 46.0f, 55.0f, 170.0f, 11.0f }, juce::Justification::centredLeft, subCaptionInk, 0.4f);
             drawFaceSeat (canvas, Layout::detectorFace);
             drawFaceSeat (canvas, Layout::listenFace);
-            drawLampButton (canvas, Layout::gateLamp, Layout::gateLampFace, "GATE");
+            drawLampButton (canvas, Layout::gateLampCap, Layout::gateLampFace, "GATE");
 
             // The envelope field: a recess holding the eight envelope knobs in their wells.
             const juce::Rectangle<float> field (34.0f, 96.0f, 424.0f, 226.0f);
@@ -256,10 +253,10 @@ namespace tharnly::artwork
             drawFaceSeat (canvas, Layout::syncFace);
             drawFaceSeat (canvas, Layout::delayRoutingFace);
             drawFaceSeat (canvas, Layout::linkFace);
-            drawLampButton (canvas, Layout::delayLamp, Layout::delayLampFace, "DELAY");
+            drawLampButton (canvas, Layout::delayLampCap, Layout::delayLampFace, "DELAY");
 
-            // The caption band: the strip's middle band squeezed in, exactly as the drawer covers it in the
-            // other routings, inside a thin recessed edge that both states share.
+            // The caption band: the strip's middle band squeezed in, inside a thin recessed edge. It stays
+            // plain: the drawer prints the captions of the routing shown, with the times' unit as SYNC sets it.
             auto& g = canvas.graphics();
             const auto band = Layout::echoCaptionBand;
             constexpr int stripMargin = 36; // rows left off the strip's top and bottom
@@ -271,12 +268,6 @@ namespace tharnly::artwork
             g.drawImage (material, (int) band.getX(), (int) band.getY(), (int) band.getWidth(), (int) band.getHeight(),
                          0, stripMargin, material.getWidth(), material.getHeight() - 2 * stripMargin);
 
-            for (size_t i = 0; i < Layout::dualMonoRowCaptions.size(); ++i)
-            {
-                const auto x = (float) Layout::dualMonoRowCentres[i];
-                print (canvas, Layout::dualMonoRowCaptions[i].caption, 8.5f, true, { x - 43.0f, (float) Layout::echoCaptionTop, 86.0f, 10.0f }, juce::Justification::centred, captionInk);
-                print (canvas, Layout::dualMonoRowCaptions[i].unit, 7.5f, false, { x - 34.0f, (float) Layout::echoUnitTop, 68.0f, 8.0f }, juce::Justification::centred, unitInk);
-            }
         }
 
         juce::Image drawGatePanel()

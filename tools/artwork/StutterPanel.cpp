@@ -1,7 +1,7 @@
 // The stutter drawer's panel, nearly square: the section's title; a deck with the seats of the STUTTER and
 // SYNC switches (they print their own captions) and the recycle mode selector's seat and caption; a deck with
 // the printed RATE and BLEND knobs, whose pointer and value rings the drawer's look draws (RATE's value
-// window is wide enough for a tempo division); and in the lower half a printed legend of what the section
+// window is wide enough for a tempo division; its caption, whose unit SYNC changes, is the drawer's); and in the lower half a printed legend of what the section
 // does: a phrase, one slice of it repeated, and the repeats recycled back under the source.
 
 #include "ArtworkRegistry.h"
@@ -131,7 +131,7 @@ namespace tharnly::artwork
             drawSyncNote (canvas, picture.theme, { switches.getX(), switches.getBottom(), switches.getWidth(), picture.at (drawer.modeBox).getY() - 18.0f - switches.getBottom() });
 
             drawDeck (canvas, picture.theme, knobDeck);
-            drawKnobs (canvas, picture.theme, drawer, drawer.knobLaf, { { drawer.rateKnob, "FAST", "SLOW", tempoValueWidth }, { drawer.blendKnob, "0", "100" } });
+            drawKnobs (canvas, picture.theme, drawer, drawer.knobLaf, { { drawer.rateKnob, "FAST", "SLOW", tempoValueWidth, false }, { drawer.blendKnob, "0", "100" } });
 
             drawLegend (canvas, picture.theme);
             return canvas.finish();

@@ -164,6 +164,7 @@ namespace
               } },
             drawerScene ("drawer-quality", "QUALITY", {}),
             drawerScene ("drawer-stutter", "STUTTER", { { "stutterEnable", 1.0f }, { "recycleBlend", 70.0f } }),
+            drawerScene ("drawer-stutter-ms", "STUTTER", { { "stutterEnable", 1.0f }, { "stutterSync", 0.0f }, { "stutterRateMs", 180.0f } }),
             { "gate-stereo", [] (OrvexProcessor& p, OrvexEditor& e) { showGateDrawer (p, e, 0, -27.4f, 1.0f); } },
             { "gate-pingpong", [] (OrvexProcessor& p, OrvexEditor& e)
               {
@@ -174,6 +175,12 @@ namespace
               {
                   setPlain (p, "gateDelayLink", 0.0f);
                   setPlain (p, "gateDelayTimeR", 520.0f);
+                  showGateDrawer (p, e, 2, -35.2f, 1.0f);
+              } },
+            { "gate-dualmono-sync", [] (OrvexProcessor& p, OrvexEditor& e)
+              {
+                  setPlain (p, "gateDelaySync", 1.0f);
+                  setPlain (p, "gateDelayLink", 0.0f);
                   showGateDrawer (p, e, 2, -35.2f, 1.0f);
               } },
             { "gate-motion", [] (OrvexProcessor& p, OrvexEditor& e)

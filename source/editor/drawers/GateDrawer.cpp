@@ -268,7 +268,10 @@ namespace tharnly
 
         const auto knobs = gateKnobs();
         for (size_t i = 0; i < knobs.size(); ++i)
-            place (*knobs[i], Layout::knobBounds (Layout::gateColumns[i % Layout::gateColumns.size()], Layout::gateRowTops[i / Layout::gateColumns.size()]));
+        {
+            const auto row = i / Layout::gateColumns.size();
+            placeKnob (*knobs[i], Layout::knobBounds (Layout::gateColumns[i % Layout::gateColumns.size()], Layout::gateRowTops[row], Layout::gateValueTops[row]));
+        }
 
         place (delayModeBox, Layout::delayModeBox);
         place (syncLed, Layout::syncLed);
@@ -276,6 +279,13 @@ namespace tharnly
         place (linkLed, Layout::linkLed);
         place (delayLampButton, Layout::delayLamp);
         layoutDelayKnobs();
+    }
+
+    void GateDrawer::placeKnob (VellKnob& knob, juce::Rectangle<int> onThePanel)
+    {
+        knob.setBounds (onPanel (onThePanel));
+        // The caption strip stays hidden: the slider takes the whole knob, the value box under the face too.
+        knob.slider.setBounds (knob.getLocalBounds());
     }
 
     void GateDrawer::layoutDelayKnobs()
@@ -288,7 +298,7 @@ namespace tharnly
         const auto row = echoRow (dual);
         for (size_t i = 0; i < row.size(); ++i)
         {
-            row[i]->setBounds (onPanel (Layout::knobBounds (centres[i], Layout::echoRowTop)));
+            placeKnob (*row[i], Layout::knobBounds (centres[i], Layout::echoRowTop, Layout::echoValueTop));
             row[i]->setVisible (true);
         }
 
@@ -376,6 +386,12 @@ namespace tharnly
         const auto link = isOn ("gateDelayLink") ? 1 : 0;
         delayTimeBinding->refresh();
         delayTimeRBinding->refresh();
+        if (sync != lastSync)
+        {
+            // The echo times' unit is painted in the layer with the captions.
+            staticLayer.invalidate();
+            repaint (onPanel (Layout::echoCaptionBand.getSmallestIntegerContainer()));
+        }
         if (sync != lastSync || link != lastLink)
         {
             lastSync = sync;

@@ -88,6 +88,7 @@ namespace tharnly
         void addLamp (juce::TextButton&, const char* parameterId);
         void addLed (LEDButton&, const char* parameterId, bool visible = true);
         void addCombo (juce::ComboBox&, const juce::StringArray& items, const char* parameterId);
+        void placeKnob (VellKnob&, juce::Rectangle<int> onThePanel);
         void layoutDelayKnobs();
         void updateGateSectionState();
         void armGate();
@@ -106,12 +107,12 @@ namespace tharnly
         std::array<VellKnob*, 19> allKnobs();
         std::vector<VellKnob*> visibleKnobs();
 
-        // Painting (GateDrawerPainting.cpp). What never changes while the drawer shows (the panel, the echo
-        // captions of the current layout, the knob seats) is drawn once into a layer at the screen's own
+        // Painting (GateDrawerPainting.cpp). What changes only with the layout or SYNC (the panel, the echo
+        // captions, the knob seats) is drawn once into a layer at the screen's own
         // scale; every paint copies that layer and draws the faces, lamps and meter over it.
         void paintStaticLayer (juce::Graphics&);
         void paintStaticOverlay (juce::Graphics&);
-        void paintEchoCaptionBand (juce::Graphics&);
+        void paintEchoCaptions (juce::Graphics&);
         void paintFaces (juce::Graphics&, bool withRendering);
         void paintMeter (juce::Graphics&);
         void paintKnobSeats (juce::Graphics&);
@@ -126,9 +127,9 @@ namespace tharnly
         juce::AudioProcessorValueTreeState& apvts;
         const juce::Colour accent { 0xffc99b52 }; // the LEDs; base of the combo outline
 
-        juce::Image textureImage;  // the material strip; null when it does not decode
+        juce::Image textureImage;  // the material strip of the painted panel; null when it does not decode
         juce::Image fallbackImage; // the painted panel, made on the first paint that needs it
-        DeviceImageCache staticLayer { true }; // opaque; drawn again for a new layout; dropped when hidden
+        DeviceImageCache staticLayer { true }; // opaque; drawn again for a new layout or SYNC; dropped when hidden
         GateKnobLAF knobLaf;       // declared before the knobs: it outlives them
 
         // State last applied by the timer (-1: not yet).

@@ -1,5 +1,5 @@
-// The gate drawer's painting: a layer that only changes with the echo layout (the panel, the knob seats,
-// the echo captions outside Dual Mono), kept at the screen's scale, and over it the faces of the invisible
+// The gate drawer's painting: a layer that only changes with the echo layout and SYNC (the panel, the knob
+// seats, the echo captions), kept at the screen's scale, and over it the faces of the invisible
 // controls, the lamps, the detector meter with its readout, and the value boxes. Everything is drawn in
 // panel units, the graphics origin at the panel's corner; the painted panel is in GateFallbackPanel.cpp.
 
@@ -21,15 +21,22 @@ namespace tharnly
         constexpr float heldReductionShown = 0.2f; // dB: below this the readout counts as no reduction
         constexpr float redReductionDb = 30.0f;    // above this the reduction bar turns red
 
-        /** The centre of a knob's face in panel units: the middle of its slider. */
-        juce::Point<float> faceCentre (const VellKnob& knob, juce::Point<int> origin)
+        /** Where a knob's look turns its face, in the knob's slider. */
+        juce::Rectangle<float> faceSquare (VellKnob& knob)
         {
-            return (knob.getBounds() - origin).toFloat().getPosition() + knob.slider.getBounds().toFloat().getCentre();
+            return knob.slider.getLookAndFeel().getSliderLayout (knob.slider).sliderBounds.toFloat();
         }
 
-        float faceRadius (const VellKnob& knob)
+        /** The centre of a knob's face in panel units. */
+        juce::Point<float> faceCentre (VellKnob& knob, juce::Point<int> origin)
         {
-            return GateKnobLAF::faceShare * (float) juce::jmin (knob.slider.getWidth(), knob.slider.getHeight()) / 2.0f;
+            return (knob.getBounds() - origin).toFloat().getPosition() + knob.slider.getPosition().toFloat() + faceSquare (knob).getCentre();
+        }
+
+        float faceRadius (VellKnob& knob)
+        {
+            const auto square = faceSquare (knob);
+            return GateKnobLAF::faceShare * juce::jmin (square.getWidth(), square.getHeight()) / 2.0f;
         }
 
         void drawText (juce::Graphics& g, const juce::String& text, const juce::Font& font, juce::Colour colour, juce::Rectangle<float> area, juce::Justification justification)
@@ -95,48 +102,32 @@ namespace tharnly
         paintKnobSeats (g);
 
         if (lastDualMono == 1)
-        {
             for (const auto& group : Layout::dualMonoGroups)
                 GatePainters::drawGroupBracket (g, group);
-        }
-        else
-        {
-            paintEchoCaptionBand (g);
-        }
+
+        paintEchoCaptions (g);
     }
 
-    void GateDrawer::paintEchoCaptionBand (juce::Graphics& g)
+    void GateDrawer::paintEchoCaptions (juce::Graphics& g)
     {
-        // The rendering prints Dual Mono's captions; the other routings cover them with the strip's middle
-        // band and print their own.
-        const auto band = Layout::echoCaptionBand;
-        if (textureImage.isValid())
-        {
-            constexpr int stripMargin = 36; // rows left off the strip's top and bottom
-            g.drawImage (textureImage, (int) band.getX(), (int) band.getY(), (int) band.getWidth(), (int) band.getHeight(),
-                         0, stripMargin, textureImage.getWidth(), textureImage.getHeight() - 2 * stripMargin);
-        }
-        else
-        {
-            g.setColour (juce::Colour (0xff100a05));
-            g.fillRect (band);
-        }
-
+        // The rendering leaves the caption band plain: the captions follow the routing, and the times' unit
+        // follows SYNC.
+        const auto dual = lastDualMono == 1;
+        const auto& centres = dual ? Layout::dualMonoRowCentres : Layout::stereoRowCentres;
+        const auto& captions = dual ? Layout::dualMonoRowCaptions : Layout::stereoRowCaptions;
         const auto captionFont = monoFont (8.5f, juce::Font::bold), unitFont = monoFont (7.5f);
-        for (size_t i = 0; i < Layout::stereoRowCaptions.size(); ++i)
+        for (size_t i = 0; i < captions.size(); ++i)
         {
-            const auto x = (float) Layout::stereoRowCentres[i];
-            drawText (g, Layout::stereoRowCaptions[i].caption, captionFont, juce::Colour (0xffe0b976), { x - 43.0f, (float) Layout::echoCaptionTop, 86.0f, 10.0f }, juce::Justification::centred);
-            drawText (g, Layout::stereoRowCaptions[i].unit, unitFont, juce::Colour (0xffb38b50), { x - 34.0f, (float) Layout::echoUnitTop, 68.0f, 8.0f }, juce::Justification::centred);
+            const auto x = (float) centres[i];
+            drawText (g, captions[i].caption, captionFont, juce::Colour (0xffe0b976), { x - 43.0f, (float) Layout::echoCaptionTop, 86.0f, 10.0f }, juce::Justification::centred);
+            drawText (g, captions[i].unitFor (lastSync == 1), unitFont, juce::Colour (0xffb38b50), { x - 34.0f, (float) Layout::echoUnitTop, 68.0f, 8.0f }, juce::Justification::centred);
         }
     }
 
     void GateDrawer::paintFaces (juce::Graphics& g, bool withRendering)
     {
-        // Over the rendering the faces sit in its seats; the painted panel draws them on the controls.
-        const auto faceOf = [withRendering] (juce::Rectangle<float> renderedFace, juce::Rectangle<int> control)
-        { return withRendering ? renderedFace : control.toFloat(); };
-
+        // The faces sit where the rendering's seats are, on the painted panel too; every control reaches a
+        // little past its face.
         const auto gateOn = (lastSectionState & 1) != 0;
         const auto autoAllowed = (lastSectionState & 2) != 0;
 
@@ -155,23 +146,23 @@ namespace tharnly
             g.endTransparencyLayer();
         };
 
-        const auto detectorFace = faceOf (Layout::detectorFace, Layout::detectorBox);
+        const auto detectorFace = Layout::detectorFace;
         drawFace (detectorFace, ! gateOn, [&] { GatePainters::drawComboFace (g, detectorFace, detectorBox.getText()); });
 
-        GatePainters::drawComboFace (g, faceOf (Layout::delayModeFace, Layout::delayModeBox), delayModeBox.getText());
-        GatePainters::drawComboFace (g, faceOf (Layout::delayRoutingFace, Layout::delayRoutingBox), delayRoutingBox.getText());
+        GatePainters::drawComboFace (g, Layout::delayModeFace, delayModeBox.getText());
+        GatePainters::drawComboFace (g, Layout::delayRoutingFace, delayRoutingBox.getText());
 
-        GatePainters::drawLedLabel (g, faceOf (Layout::listenFace, Layout::listenLed), "LISTEN", listenLed.getToggleState());
+        GatePainters::drawLedLabel (g, Layout::listenFace, "LISTEN", listenLed.getToggleState());
 
         // AUTO lights only while the threshold really rides (not with the sidechain as the detector).
-        const auto autoFace = faceOf (Layout::autoFace, Layout::autoLed);
+        const auto autoFace = Layout::autoFace;
         drawFace (autoFace, ! autoAllowed, [&] { GatePainters::drawLedLabel (g, autoFace, "AUTO", autoLed.getToggleState() && ! detectsSidechain()); });
 
-        GatePainters::drawLedLabel (g, faceOf (Layout::syncFace, Layout::syncLed), "SYNC", syncLed.getToggleState());
+        GatePainters::drawLedLabel (g, Layout::syncFace, "SYNC", syncLed.getToggleState());
         // LINK only acts in Dual Mono: elsewhere the rendering's face shows dimmed and unlit, and the painted
         // panel shows none.
         const auto dualMono = lastDualMono == 1;
-        const auto linkFace = faceOf (Layout::linkFace, Layout::linkLed);
+        const auto linkFace = Layout::linkFace;
         if (withRendering || dualMono)
             drawFace (linkFace, ! dualMono, [&] { GatePainters::drawLedLabel (g, linkFace, "LINK", dualMono && linkLed.getToggleState()); });
 
@@ -182,7 +173,7 @@ namespace tharnly
         }
         else
         {
-            GatePainters::drawCloseFace (g, Layout::closeButton.toFloat());
+            GatePainters::drawCloseFace (g, Layout::closeFace);
         }
     }
 

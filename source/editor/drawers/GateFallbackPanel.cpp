@@ -69,11 +69,11 @@ namespace tharnly
             drawScrew (g, frame.getRight() - inset, frame.getBottom() - inset, radius, 0.2f);
         }
 
-        void drawKnobCaption (juce::Graphics& g, int centreX, int captionTop, int unitTop, const Layout::KnobCaption& caption)
+        void drawKnobCaption (juce::Graphics& g, int centreX, int captionTop, int unitTop, const char* caption, const char* unit)
         {
-            drawText (g, caption.caption, monoFont (9.0f, juce::Font::bold), juce::Colour (0xffd8ba7b), { centreX - 52, captionTop, 104, 11 }, juce::Justification::centred);
-            if (juce::String (caption.unit).isNotEmpty())
-                drawText (g, caption.unit, monoFont (8.0f), juce::Colour (0xff9e8056), { centreX - 40, unitTop, 80, 10 }, juce::Justification::centred);
+            drawText (g, caption, monoFont (9.0f, juce::Font::bold), juce::Colour (0xffd8ba7b), { centreX - 52, captionTop, 104, 11 }, juce::Justification::centred);
+            if (juce::String (unit).isNotEmpty())
+                drawText (g, unit, monoFont (8.0f), juce::Colour (0xff9e8056), { centreX - 40, unitTop, 80, 10 }, juce::Justification::centred);
         }
 
         void drawLampButton (juce::Graphics& g, juce::Rectangle<float> lamp, const juce::String& caption, bool on)
@@ -81,7 +81,7 @@ namespace tharnly
             drawText (g, caption, monoFont (10.5f, juce::Font::bold), juce::Colour (0xffd9ba7a),
                       { (int) (lamp.getX() - 74.0f), (int) (lamp.getCentreY() - 7.0f), 64, 14 }, juce::Justification::centredRight);
 
-            const auto bezel = lamp.expanded (3.0f);
+            const auto bezel = lamp.expanded (Layout::fallbackLampBezel);
             g.setGradientFill (juce::ColourGradient (juce::Colour (0xff9d7941), 0.0f, bezel.getY(), juce::Colour (0xff2a1c0c), 0.0f, bezel.getBottom(), false));
             g.fillRoundedRectangle (bezel, 5.0f);
             g.setColour (juce::Colour (0xff0e0905));
@@ -218,7 +218,7 @@ namespace tharnly
             { "GATE AND DELAY", 19.0f, true, 0xbf000000, { 42, 12, 320, 24 } }, // the title's shadow
             { "GATE AND DELAY", 19.0f, true, 0xffe5c27c, { 42, 10, 320, 24 } },
             { "DETECTOR & ENVELOPE", 9.0f, false, 0xffaa895b, { 44, 34, 220, 12 } },
-            { "DETECTOR SOURCE", 9.0f, true, 0xffc6a76d, { 24, 50, 160, 11 } },
+            { "DETECTOR SOURCE", 9.0f, true, 0xffc6a76d, { 44, 50, 160, 11 } }, // over the detector's face
             { "MODE", 9.0f, true, 0xffc6a76d, { 485, 336, 60, 11 } },
             { "DELAY", 14.0f, true, 0xffe0bc72, { 42, 336, 70, 16 } },
             { "TIME BASED EFFECT", 8.5f, false, 0xffa78658, { 116, 340, 140, 11 } },
@@ -236,7 +236,7 @@ namespace tharnly
         for (size_t i = 0; i < Layout::gateCaptions.size(); ++i)
         {
             const auto row = i / Layout::gateColumns.size();
-            drawKnobCaption (g, Layout::gateColumns[i % Layout::gateColumns.size()], captionTops[row], unitTops[row], Layout::gateCaptions[i]);
+            drawKnobCaption (g, Layout::gateColumns[i % Layout::gateColumns.size()], captionTops[row], unitTops[row], Layout::gateCaptions[i].caption, Layout::gateCaptions[i].unit);
         }
 
         constexpr int echoCaptionTop = 463, echoUnitTop = 477;
@@ -244,7 +244,7 @@ namespace tharnly
         const auto& centres = dual ? Layout::dualMonoRowCentres : Layout::stereoRowCentres;
         const auto& captions = dual ? Layout::dualMonoRowCaptions : Layout::stereoRowCaptions;
         for (size_t i = 0; i < captions.size(); ++i)
-            drawKnobCaption (g, centres[i], echoCaptionTop, echoUnitTop, captions[i]);
+            drawKnobCaption (g, centres[i], echoCaptionTop, echoUnitTop, captions[i].caption, captions[i].unitFor (lastSync == 1));
         if (dual)
             for (const auto& group : Layout::dualMonoGroups)
                 GatePainters::drawGroupBracket (g, group);
@@ -254,8 +254,8 @@ namespace tharnly
 
     void GateDrawer::paintFallbackLamps (juce::Graphics& g)
     {
-        drawLampButton (g, { 788.0f, 58.0f, 42.0f, 32.0f }, "GATE", isOn ("gateEnable"));
-        drawLampButton (g, { 788.0f, 346.0f, 42.0f, 32.0f }, "DELAY", isOn ("gateDelayEnable"));
+        drawLampButton (g, Layout::fallbackGateLamp, "GATE", isOn ("gateEnable"));
+        drawLampButton (g, Layout::fallbackDelayLamp, "DELAY", isOn ("gateDelayEnable"));
     }
 
     void GateDrawer::paintFallbackMeter (juce::Graphics& g)

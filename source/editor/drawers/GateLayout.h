@@ -2,7 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
 
 namespace tharnly
 {
@@ -16,19 +18,9 @@ namespace tharnly
         constexpr int panelWidth = 860, panelHeight = 544;
         constexpr float panelCorner = 8.0f;
 
-        // Hit areas of the controls that are not knobs.
-        inline const juce::Rectangle<int> closeButton { 770, 10, 80, 26 };
-        inline const juce::Rectangle<int> detectorBox { 24, 64, 184, 24 };
-        inline const juce::Rectangle<int> listenLed { 232, 64, 74, 24 };
-        inline const juce::Rectangle<int> gateLamp { 712, 55, 121, 38 };
-        inline const juce::Rectangle<int> autoLed { 472, 280, 100, 26 };
-        inline const juce::Rectangle<int> delayModeBox { 24, 350, 176, 24 };
-        inline const juce::Rectangle<int> syncLed { 297, 350, 54, 24 };
-        inline const juce::Rectangle<int> delayRoutingBox { 485, 350, 142, 24 };
-        inline const juce::Rectangle<int> linkLed { 652, 350, 60, 24 };
-        inline const juce::Rectangle<int> delayLamp { 712, 343, 121, 38 };
-
-        // The faces the drawer paints for those controls over the rendering.
+        // The faces the drawer paints for the controls that are not knobs, over the rendering and on the
+        // painted panel alike (the rendering prints CLOSE's face and the lamp buttons' caps itself).
+        inline const juce::Rectangle<float> closeFace { 770.0f, 10.0f, 80.0f, 26.0f };
         inline const juce::Rectangle<float> detectorFace { 44.0f, 69.0f, 176.0f, 23.0f };
         inline const juce::Rectangle<float> delayModeFace { 44.0f, 354.0f, 168.0f, 23.0f };
         inline const juce::Rectangle<float> delayRoutingFace { 485.0f, 354.0f, 136.0f, 23.0f };
@@ -38,10 +30,43 @@ namespace tharnly
         inline const juce::Rectangle<float> linkFace { 644.0f, 354.0f, 69.0f, 23.0f };
         inline const juce::Rectangle<float> gateLampFace { 781.0f, 67.0f, 24.0f, 20.0f };
         inline const juce::Rectangle<float> delayLampFace { 781.0f, 354.0f, 24.0f, 20.0f };
+        // The lamp buttons' caps the rendering prints round the lamps, with their captions.
+        inline const juce::Rectangle<float> gateLampCap { 719.0f, 57.0f, 112.0f, 34.0f };
+        inline const juce::Rectangle<float> delayLampCap { 719.0f, 345.0f, 112.0f, 34.0f };
 
-        // Knobs: every knob is 64 x 95 units centred on its column; its slider takes the top 80 units (the
-        // caption strip under it stays hidden), so the face turns about (centre x, top + 40).
-        constexpr int knobWidth = 64, knobHeight = 95;
+        // The lamps of the painted panel, each in a bezel 3 units wide.
+        inline const juce::Rectangle<float> fallbackGateLamp { 788.0f, 58.0f, 42.0f, 32.0f };
+        inline const juce::Rectangle<float> fallbackDelayLamp { 788.0f, 346.0f, 42.0f, 32.0f };
+        constexpr float fallbackLampBezel = 3.0f;
+
+        /** A control's hit area: the rectangle it was designed with, grown to reach a unit past every face
+            painted for it. JUCE rounds a mouse position to whole units before it tests a control, so at
+            large scales a control that ended where its face ends missed the face's last half unit. */
+        inline juce::Rectangle<int> reaching (juce::Rectangle<int> designed, std::initializer_list<juce::Rectangle<float>> faces)
+        {
+            for (const auto& face : faces)
+                designed = designed.getUnion (face.getSmallestIntegerContainer().expanded (1));
+            return designed;
+        }
+
+        // Hit areas of the controls that are not knobs.
+        inline const juce::Rectangle<int> closeButton = reaching ({ 770, 10, 80, 26 }, { closeFace });
+        inline const juce::Rectangle<int> detectorBox = reaching ({ 24, 64, 184, 24 }, { detectorFace });
+        inline const juce::Rectangle<int> listenLed = reaching ({ 232, 64, 74, 24 }, { listenFace });
+        inline const juce::Rectangle<int> gateLamp = reaching ({ 712, 55, 121, 38 }, { gateLampCap, gateLampFace, fallbackGateLamp.expanded (fallbackLampBezel) });
+        inline const juce::Rectangle<int> autoLed = reaching ({ 472, 280, 100, 26 }, { autoFace });
+        inline const juce::Rectangle<int> delayModeBox = reaching ({ 24, 350, 176, 24 }, { delayModeFace });
+        inline const juce::Rectangle<int> syncLed = reaching ({ 297, 350, 54, 24 }, { syncFace });
+        inline const juce::Rectangle<int> delayRoutingBox = reaching ({ 485, 350, 142, 24 }, { delayRoutingFace });
+        inline const juce::Rectangle<int> linkLed = reaching ({ 652, 350, 60, 24 }, { linkFace });
+        // DELAY starts where LINK ends.
+        inline const juce::Rectangle<int> delayLamp = reaching ({ 712, 343, 121, 38 }, { delayLampCap, delayLampFace, fallbackDelayLamp.expanded (fallbackLampBezel) }).withLeft (linkLed.getRight());
+
+        // Knobs: every knob's face (with its scale) is a 64-unit square that turns about (centre x, top + 40).
+        // The knob reaches a unit past it on either side and down a unit past the value box painted under
+        // it, at least 95 units high, and its slider fills it: the face and the value box take the mouse.
+        constexpr int knobFaceSide = 64;
+        constexpr int knobWidth = knobFaceSide + 2, knobHeight = 95;
         constexpr int knobFaceDrop = 40;
         constexpr std::array<int, 4> gateColumns { 92, 194, 295, 396 };
         constexpr std::array<int, 2> gateRowTops { 121, 226 };
@@ -50,18 +75,22 @@ namespace tharnly
         constexpr std::array<int, echoKnobs> stereoRowCentres { 77, 166, 255, 344, 434, 522, 611, 700, 789 };
         constexpr std::array<int, echoKnobs> dualMonoRowCentres { 77, 166, 254, 343, 446, 530, 614, 696, 790 };
 
-        inline juce::Rectangle<int> knobBounds (int centreX, int top) { return { centreX - knobWidth / 2, top, knobWidth, knobHeight }; }
-
         // Value boxes under the knobs: tops of the two gate rows and of the echo row.
         constexpr std::array<int, 2> gateValueTops { 195, 299 };
         constexpr int echoValueTop = 496;
         constexpr float valueBoxWidth = 56.0f, valueBoxHeight = 14.0f;
 
+        /** A knob whose top is at `top` and whose value box's top is at `valueTop`. */
+        inline juce::Rectangle<int> knobBounds (int centreX, int top, int valueTop)
+        {
+            return { centreX - knobWidth / 2, top, knobWidth, std::max (knobHeight, valueTop + (int) valueBoxHeight + 1 - top) };
+        }
+
         // The square of the panel rendering that holds the knob face every knob shows, turned.
         inline const juce::Rectangle<int> knobFaceSource { 64, 133, 56, 56 };
 
-        // The echo captions under the knobs: the band the rendering prints the Dual Mono captions on, which
-        // the drawer covers with the material strip and the Stereo captions in the other routings.
+        // The echo captions under the knobs: a band of the material strip on the rendering, which the
+        // drawer prints the captions of the current routing on.
         inline const juce::Rectangle<float> echoCaptionBand { 28.0f, 461.0f, 804.0f, 31.0f };
         constexpr int echoCaptionTop = 461, echoUnitTop = 476;
 
@@ -79,16 +108,23 @@ namespace tharnly
                                                                     juce::Rectangle<int> { 60, 296, 372, 20 },
                                                                     juce::Rectangle<int> { 44, 493, 782, 20 } };
 
-        // The printed captions and units of the knobs: the gate grid row by row, and the echo row in the
-        // Stereo order (Stereo, Ping Pong, Motion) and in the Dual Mono order.
+        // The captions and units of the knobs: the gate grid row by row, and the echo row in the Stereo
+        // order (Stereo, Ping Pong, Motion) and in the Dual Mono order. The echo times count note values
+        // while SYNC is on, so their unit is never printed on the rendering: the drawer paints every echo
+        // caption.
+        constexpr const char* divisionUnit = "note";
         struct KnobCaption
         {
             const char* caption;
-            const char* unit; // empty: no unit
+            const char* unit;          // empty: no unit
+            bool followsSync = false;  // the unit is divisionUnit while SYNC is on
+
+            const char* unitFor (bool sync) const { return followsSync && sync ? divisionUnit : unit; }
         };
         inline constexpr std::array<KnobCaption, 8> gateCaptions { { { "THRESHOLD", "dB" }, { "RANGE", "dB" }, { "ATTACK", "ms" }, { "HOLD", "ms" }, { "RELEASE", "ms" }, { "HYSTERESIS", "dB" }, { "CURVE", "" }, { "BLEND", "%" } } };
-        inline constexpr std::array<KnobCaption, echoKnobs> stereoRowCaptions { { { "TIME", "ms" }, { "FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "0-100" }, { "MOD", "%" }, { "WIDTH", "%" }, { "DUCK", "%" } } };
-        inline constexpr std::array<KnobCaption, echoKnobs> dualMonoRowCaptions { { { "L TIME", "ms" }, { "L FEEDBACK", "%" }, { "R TIME", "ms" }, { "R FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "0-100" }, { "MOD", "%" } } };
+        // TONE runs from -100 to 100 %.
+        inline constexpr std::array<KnobCaption, echoKnobs> stereoRowCaptions { { { "TIME", "ms", true }, { "FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "%" }, { "MOD", "%" }, { "WIDTH", "%" }, { "DUCK", "%" } } };
+        inline constexpr std::array<KnobCaption, echoKnobs> dualMonoRowCaptions { { { "L TIME", "ms", true }, { "L FEEDBACK", "%" }, { "R TIME", "ms", true }, { "R FEEDBACK", "%" }, { "MIX", "%" }, { "HPF", "Hz" }, { "LPF", "Hz" }, { "TONE", "%" }, { "MOD", "%" } } };
 
         // The brackets that group the Dual Mono row: caption, left and right end.
         struct GroupBracket

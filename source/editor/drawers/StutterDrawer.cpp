@@ -1,5 +1,6 @@
 #include "editor/drawers/StutterDrawer.h"
 
+#include "editor/look/MonoFont.h"
 #include "processor/OrvexProcessor.h"
 #include "processor/Parameters.h"
 
@@ -77,13 +78,51 @@ namespace tharnly
     void StutterDrawer::visibilityChanged()
     {
         DrawerFrame::visibilityChanged();
-        if (isVisible() && rateBinding != nullptr)
-            rateBinding->refresh();
+        if (isVisible())
+            refreshRate();
     }
 
     void StutterDrawer::timerCallback()
     {
-        if (isVisible() && rateBinding != nullptr)
-            rateBinding->refresh();
+        if (isVisible())
+            refreshRate();
+    }
+
+    void StutterDrawer::refreshRate()
+    {
+        if (rateBinding == nullptr)
+            return;
+
+        rateBinding->refresh();
+        if (rateBinding->isTempoMode() != rateCaptionInTempo)
+        {
+            rateCaptionInTempo = rateBinding->isTempoMode();
+            repaint (rateCaptionArea());
+        }
+    }
+
+    juce::String StutterDrawer::rateCaption() const
+    {
+        return rateCaptionInTempo ? "RATE (note)" : rateKnob.captionLabel.getText();
+    }
+
+    juce::Rectangle<int> StutterDrawer::rateCaptionArea() const
+    {
+        return rateKnob.captionLabel.getBounds() + rateKnob.getPosition();
+    }
+
+    void StutterDrawer::paintOverPanel (juce::Graphics& g)
+    {
+        // The panel prints every caption but RATE's, whose unit SYNC changes: it is engraved here as the
+        // panel engraves the others, in the accent mixed halfway to paper, a light lip under a dark one.
+        constexpr float tracking = 0.14f, lipDepth = 0.5f;
+        const auto area = rateCaptionArea().toFloat();
+        g.setFont (monoFont (10.5f, juce::Font::bold).withExtraKerningFactor (tracking));
+        g.setColour (juce::Colours::white.withAlpha (0.13f));
+        g.drawText (rateCaption(), area.translated (0.0f, lipDepth), juce::Justification::centred, false);
+        g.setColour (juce::Colours::black.withAlpha (0.8f));
+        g.drawText (rateCaption(), area.translated (0.0f, -lipDepth), juce::Justification::centred, false);
+        g.setColour (accent.interpolatedWith (juce::Colour (0xfff6ecd8), 0.5f));
+        g.drawText (rateCaption(), area, juce::Justification::centred, false);
     }
 } // namespace tharnly

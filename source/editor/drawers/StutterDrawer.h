@@ -12,7 +12,7 @@ namespace tharnly
 
     /** The stutter and recycle drawer: STUTTER and SYNC switches, the recycle mode, and the RATE and BLEND
         knobs over the knobs printed on the panel. RATE shows milliseconds, or a tempo division while SYNC is
-        on; the drawer keeps it current from its timer and whenever it is shown. */
+        on; the drawer keeps it and its caption current from its timer and whenever it is shown. */
     class StutterDrawer : public DrawerFrame,
                           private juce::Timer
     {
@@ -28,6 +28,11 @@ namespace tharnly
         void visibilityChanged() override;
         void timerCallback() override;
 
+        /** RATE's caption with the unit the knob counts in: milliseconds, or note values while SYNC is on. */
+        juce::String rateCaption() const;
+        /** Where RATE's caption is painted, in the drawer. */
+        juce::Rectangle<int> rateCaptionArea() const;
+
         const juce::Colour accent { accentColour };
         OrvexProcessor& processor;
         juce::AudioProcessorValueTreeState& apvts;
@@ -40,7 +45,11 @@ namespace tharnly
         juce::TextButton closeButton;
 
     private:
+        void paintOverPanel (juce::Graphics&) override;
+        void refreshRate();
+
         DrawerBindings bindings;
+        bool rateCaptionInTempo = false; // the mode RATE's caption was last painted for
         std::unique_ptr<SyncDivisionKnobBinding> rateBinding; // last: it goes first
 
         JUCE_DECLARE_NON_COPYABLE (StutterDrawer)

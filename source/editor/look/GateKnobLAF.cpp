@@ -31,6 +31,19 @@ namespace tharnly
         drawFace (g, slider, face, sliderStart, (sliderEnd - sliderStart) * position);
     }
 
+    juce::Slider::SliderLayout GateKnobLAF::getSliderLayout (juce::Slider& slider)
+    {
+        auto layout = LookAndFeel_V4::getSliderLayout (slider);
+        if (slider.isRotary() && slider.getTextBoxPosition() == juce::Slider::NoTextBox)
+        {
+            const auto bounds = slider.getLocalBounds();
+            const auto side = juce::jmin (GateLayout::knobFaceSide, bounds.getWidth(), bounds.getHeight());
+            const auto top = juce::jlimit (0, bounds.getHeight() - side, GateLayout::knobFaceDrop - side / 2);
+            layout.sliderBounds = juce::Rectangle<int> (side, side).withCentre ({ bounds.getCentreX(), top + side / 2 });
+        }
+        return layout;
+    }
+
     void GateKnobLAF::drawFace (juce::Graphics& g, const juce::Slider& slider, juce::Rectangle<float> face, float fromAngle, float turn)
     {
         // Turning the face resamples it, and the plain knob is a stack of gradients: either is drawn once

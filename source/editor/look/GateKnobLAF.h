@@ -21,6 +21,11 @@ namespace tharnly
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float position,
                                float startAngle, float endAngle, juce::Slider&) override;
 
+        /** A knob without a text box turns its face in the gate layout's face square, centred across the
+            slider and the layout's face drop below its top; the slider's rest (a margin, the value box
+            painted under the face) is no part of the face but still takes the mouse. */
+        juce::Slider::SliderLayout getSliderLayout (juce::Slider&) override;
+
         /** The knob range the rendering's face is drawn for: upright, its pointer shows the start angle. */
         static constexpr float startAngle = 1.2f * juce::MathConstants<float>::pi;
         static constexpr float endAngle = 2.8f * juce::MathConstants<float>::pi;

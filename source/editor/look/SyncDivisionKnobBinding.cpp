@@ -230,6 +230,14 @@ namespace tharnly
     bool SyncDivisionKnobBinding::isInValueBox (const juce::MouseEvent& event) const
     {
         const auto position = event.getEventRelativeTo (&slider).getPosition();
+
+        // A knob whose owner paints the value box under the face: everything of the slider below its face.
+        if (slider.getTextBoxPosition() == juce::Slider::NoTextBox)
+        {
+            const auto face = slider.getLookAndFeel().getSliderLayout (slider).sliderBounds;
+            return slider.getLocalBounds().withTop (face.getBottom()).contains (position);
+        }
+
         for (auto* child : slider.getChildren())
             if (dynamic_cast<juce::Label*> (child) != nullptr && child->getBounds().contains (position))
                 return true;
@@ -241,6 +249,12 @@ namespace tharnly
         // Only a plain left click on the value box: never the end of a drag.
         if (! syncActive || divisionParam == nullptr || ! event.mods.isLeftButtonDown() || ! event.mouseWasClicked() || ! isInValueBox (event))
             return;
+
+        if (presentMenu)
+        {
+            presentMenu (makeDivisionMenu());
+            return;
+        }
 
         // The menu can answer after the knob and its binding are gone.
         juce::WeakReference<SyncDivisionKnobBinding> binding (this);

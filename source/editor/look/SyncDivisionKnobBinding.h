@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tharnly
@@ -11,7 +12,9 @@ namespace tharnly
         Ties one knob to a time in milliseconds or, while a sync switch is on, to a tempo division. In
         milliseconds mode the knob is an ordinary attached slider. In tempo mode it has 13 positions ordered
         by note length, writes the division parameter itself, shows the division with its length at the
-        host's tempo, and offers a list of divisions when its value box is clicked.
+        host's tempo, and offers a list of divisions when its value box is clicked. A knob without a text
+        box of its own (its owner paints the value under the face) offers the list for a click under its
+        face.
 
         The owner calls refresh from its timer and when it becomes visible (never from paint).
     */
@@ -43,6 +46,11 @@ namespace tharnly
         /** The list of divisions the value box offers, the current one ticked, and what choosing does. */
         juce::PopupMenu makeDivisionMenu() const;
         void divisionMenuChosen (int result);
+
+        /** Puts the division list on screen for a click on the value box and hands what is chosen to
+            divisionMenuChosen. Empty: the list pops up at the mouse. A test sets it to follow a click
+            without a display. */
+        std::function<void (const juce::PopupMenu&)> presentMenu;
 
     private:
         void sliderValueChanged (juce::Slider*) override;
