@@ -456,11 +456,12 @@ namespace tharnly::testing
             drawer->paintListBoxItem (row, g, image.getWidth(), image.getHeight(), false);
             rows.push_back (image);
 
-            // What a tooltip window asks the component under the mouse.
-            auto* tipped = dynamic_cast<juce::TooltipClient*> (list.getComponentAt (list.getRowPosition (row, true).getCentre()));
-            ASSERT_NE (tipped, nullptr);
-            EXPECT_EQ (tipped->getTooltip(), names[row]);
+            // What the drawer's tooltip window asks the component under the mouse (while the host has the focus).
+            auto* under = dynamic_cast<juce::TooltipClient*> (list.getComponentAt (list.getRowPosition (row, true).getCentre()));
+            ASSERT_NE (under, nullptr);
+            EXPECT_EQ (under->getTooltip(), names[row]);
         }
+        EXPECT_EQ (access().listTooltips().getParentComponent(), drawer.get()); // shown inside the plug-in's window
         EXPECT_FALSE (samePixels (rows[0], rows[1]));
         EXPECT_FALSE (samePixels (rows[1], rows[2]));
         EXPECT_FALSE (samePixels (rows[0], rows[2]));
