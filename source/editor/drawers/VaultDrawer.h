@@ -197,7 +197,12 @@ namespace tharnly
         /** Shows a row's whole name on hover, inside the plug-in's window; nothing else in the drawer has a tip. */
         struct ListTooltips : juce::TooltipWindow
         {
-            ListTooltips (juce::Component& parent, juce::Component& listToTell) : juce::TooltipWindow (&parent), list (listToTell) {}
+            ListTooltips (juce::Component& parent, juce::Component& listToTell)
+                : juce::TooltipWindow (&parent)
+                , list (listToTell)
+            {
+            }
+
             juce::String getTipFor (juce::Component& c) override { return list.isParentOf (&c) ? juce::TooltipWindow::getTipFor (c) : juce::String(); }
             juce::Component& list;
         };
