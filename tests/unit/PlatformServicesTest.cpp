@@ -172,7 +172,7 @@ namespace tharnly::testing
                 ASSERT_EQ (::lstat (c.expectedTrash.getFullPathName().toRawUTF8(), &info), 0);
                 EXPECT_EQ (info.st_mode & 0777, 0700u) << c.what;
             }
-            EXPECT_FALSE (elsewhere.getChildFile ("files").exists()) << c.what; // nothing through a link
+            EXPECT_FALSE (elsewhere.getChildFile (user).exists() || elsewhere.getChildFile ("files").exists()) << c.what; // nothing through a link
             ASSERT_TRUE (playedDrive.deleteRecursively());
             elsewhere.deleteRecursively();
         }
