@@ -7,10 +7,31 @@ namespace tharnly::platform
     /** The user's music folder (not created). */
     juce::File getUserMusicFolder();
 
-    /** Moves a file or folder to the user's trash so the desktop can restore it; false when it could not. */
-    bool moveToTrash (const juce::File& file);
+    /**
+        What moving to the trash asks of the system, replaceable so that tests can play a second drive
+        without mounting one.
+    */
+    struct TrashSteps
+    {
+        /** The folder a file system is mounted on, for an existing folder on it (its real path, no links). */
+        juce::File (*mountFolderOf) (const juce::File& folder);
+        /** rename (2): fails with EXDEV across file systems. Returns 0, or -1 with errno set. */
+        int (*rename) (const char* source, const char* target);
+    };
 
-    /** The trash folder moveToTrash uses (it holds files/ and info/). */
+    /** The real system calls. */
+    TrashSteps systemTrashSteps();
+
+    /**
+        Moves a file or folder to a trash the desktop can restore it from, writing its .trashinfo: the
+        home trash for a file on the home's file system; for one on another drive, that drive's
+        ".Trash/<uid>" when ".Trash" is a sticky folder and not a link, else its ".Trash-<uid>". Never
+        copies: false, with the file where it was, when no trash on its own drive can take it.
+    */
+    bool moveToTrash (const juce::File& file);
+    bool moveToTrash (const juce::File& file, const TrashSteps& steps);
+
+    /** The home trash (it holds files/ and info/). */
     juce::File getTrashFolder();
 
     /** Creates a new empty file only if no file of that name exists; never opens an existing one. */

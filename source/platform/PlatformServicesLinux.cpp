@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio> // renameat2
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -72,6 +73,105 @@ namespace tharnly::platform
             }
             return true;
         }
+
+        /** A folder's real path, every link resolved; an empty File when it cannot be resolved. */
+        juce::File realFolder (const juce::File& folder)
+        {
+            auto* resolved = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr);
+            if (resolved == nullptr)
+                return {};
+            const juce::File result { juce::String (juce::CharPointer_UTF8 (resolved)) };
+            std::free (resolved);
+            return result;
+        }
+
+        /** The folder itself, or its nearest parent that exists (a trash not made yet lies on its parent's drive). */
+        juce::File nearestExistingFolder (juce::File folder)
+        {
+            while (! folder.isDirectory() && folder.getParentDirectory() != folder)
+                folder = folder.getParentDirectory();
+            return realFolder (folder);
+        }
+
+        /** The top of the file system that holds an existing folder: the last parent on the same device. */
+        juce::File mountFolderOf (const juce::File& folder)
+        {
+            auto current = realFolder (folder);
+            struct stat info {};
+            if (current == juce::File() || ::stat (current.getFullPathName().toRawUTF8(), &info) != 0)
+                return {};
+            for (;;)
+            {
+                const auto parent = current.getParentDirectory();
+                struct stat above {};
+                if (parent == current || ::stat (parent.getFullPathName().toRawUTF8(), &above) != 0 || above.st_dev != info.st_dev)
+                    return current;
+                current = parent;
+            }
+        }
+
+        /** A folder of the current user's that is not a link, made (owner only) when missing. */
+        bool makeOwnFolder (const juce::File& folder)
+        {
+            const auto* path = folder.getFullPathName().toRawUTF8();
+            if (::mkdir (path, ownerOnlyFolder) != 0 && errno != EEXIST)
+                return false;
+            struct stat info {};
+            return ::lstat (path, &info) == 0 && S_ISDIR (info.st_mode) && info.st_uid == ::getuid();
+        }
+
+        /**
+            Moves a file into a trash folder's files/ under a free name, with its .trashinfo in info/ naming
+            the path it came from; false, with the file where it was, when the trash cannot take it.
+        */
+        bool trashInto (const juce::File& trash, const juce::File& file, const juce::String& originalPath, const TrashSteps& steps)
+        {
+            const auto filesFolder = trash.getChildFile ("files");
+            const auto infoFolder = trash.getChildFile ("info");
+            if (! makeFolder (filesFolder, ownerOnlyFolder) || ! makeFolder (infoFolder, ownerOnlyFolder))
+                return false;
+
+            const auto info = "[Trash Info]\nPath=" + percentEncodedPath (originalPath) + "\nDeletionDate=" + localDeletionDate() + "\n";
+            const auto stem = file.getFileNameWithoutExtension();
+            const auto extension = file.getFileExtension();
+
+            for (int attempt = 1; attempt <= maximumTrashNameAttempts; ++attempt)
+            {
+                const auto name = attempt == 1 ? file.getFileName() : stem + "." + juce::String (attempt) + extension;
+                const auto infoFile = infoFolder.getChildFile (name + ".trashinfo");
+                const auto target = filesFolder.getChildFile (name);
+
+                // The info file claims the name; another process moving a file of the same name takes the next.
+                const auto fd = ::open (infoFile.getFullPathName().toRawUTF8(),
+                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                                        ownerOnlyFile);
+                if (fd < 0)
+                {
+                    if (errno == EEXIST)
+                        continue;
+                    return false;
+                }
+
+                const auto written = writeWhole (fd, info.toRawUTF8(), info.getNumBytesAsUTF8());
+                const auto closed = ::close (fd) == 0;
+                if (! written || ! closed || target.exists())
+                {
+                    infoFile.deleteFile();
+                    if (written && closed)
+                        continue;
+                    return false;
+                }
+
+                // A rename keeps the file whole; across file systems it fails and the file stays where it was.
+                if (steps.rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+                {
+                    infoFile.deleteFile();
+                    return false;
+                }
+                return true;
+            }
+            return false;
+        }
     } // namespace
 
     //==============================================================================
@@ -87,58 +187,46 @@ namespace tharnly::platform
         return juce::File ("~/.local/share/Trash");
     }
 
+    TrashSteps systemTrashSteps()
+    {
+        return { mountFolderOf, [] (const char* source, const char* target) { return ::rename (source, target); } };
+    }
+
     bool moveToTrash (const juce::File& file)
+    {
+        return moveToTrash (file, systemTrashSteps());
+    }
+
+    bool moveToTrash (const juce::File& file, const TrashSteps& steps)
     {
         if (! file.exists())
             return false;
 
-        const auto trash = getTrashFolder();
-        const auto filesFolder = trash.getChildFile ("files");
-        const auto infoFolder = trash.getChildFile ("info");
-        if (! makeFolder (filesFolder, ownerOnlyFolder) || ! makeFolder (infoFolder, ownerOnlyFolder))
+        const auto folder = realFolder (file.getParentDirectory());
+        const auto mount = folder != juce::File() ? steps.mountFolderOf (folder) : juce::File();
+        if (mount == juce::File())
             return false;
 
-        const auto info = "[Trash Info]\nPath=" + percentEncodedPath (file.getFullPathName())
-                        + "\nDeletionDate=" + localDeletionDate() + "\n";
-        const auto stem = file.getFileNameWithoutExtension();
-        const auto extension = file.getFileExtension();
+        // On the home's own file system the home trash takes it, and only that trash.
+        const auto home = getTrashFolder();
+        if (mount == steps.mountFolderOf (nearestExistingFolder (home)))
+            return trashInto (home, file, file.getFullPathName(), steps);
 
-        for (int attempt = 1; attempt <= maximumTrashNameAttempts; ++attempt)
+        // Another drive: its own trash, so the move stays a rename. The path is kept relative to the
+        // drive, so the desktop can restore it wherever the drive is mounted next time.
+        const auto pathOnDrive = folder.getChildFile (file.getFileName()).getRelativePathFrom (mount);
+        const auto user = juce::String ((juce::int64) ::getuid());
+        const auto shared = mount.getChildFile (".Trash");
+        struct stat info {};
+        if (::lstat (shared.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && (info.st_mode & S_ISVTX) != 0)
         {
-            const auto name = attempt == 1 ? file.getFileName() : stem + "." + juce::String (attempt) + extension;
-            const auto infoFile = infoFolder.getChildFile (name + ".trashinfo");
-            const auto target = filesFolder.getChildFile (name);
-
-            // The info file claims the name; another process moving a file of the same name takes the next.
-            const auto fd = ::open (infoFile.getFullPathName().toRawUTF8(),
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                                    ownerOnlyFile);
-            if (fd < 0)
-            {
-                if (errno == EEXIST)
-                    continue;
-                return false;
-            }
-
-            const auto written = writeWhole (fd, info.toRawUTF8(), info.getNumBytesAsUTF8());
-            const auto closed = ::close (fd) == 0;
-            if (! written || ! closed || target.exists())
-            {
-                infoFile.deleteFile();
-                if (written && closed)
-                    continue;
-                return false;
-            }
-
-            // A rename keeps the file whole; across file systems it fails and the file stays where it was.
-            if (::rename (file.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-            {
-                infoFile.deleteFile();
-                return false;
-            }
-            return true;
+            const auto mine = shared.getChildFile (user);
+            if (makeOwnFolder (mine) && trashInto (mine, file, pathOnDrive, steps))
+                return true;
         }
-        return false;
+
+        const auto own = mount.getChildFile (".Trash-" + user);
+        return makeOwnFolder (own) && trashInto (own, file, pathOnDrive, steps);
     }
 
     bool createFileExclusively (const juce::File& file)

@@ -186,8 +186,9 @@ namespace tharnly
         CaptureEntry getCapture (int row) const;
         /** The row that lists a file, or -1: rows move when captures are added or removed, files do not. */
         int indexOfCapture (const juce::File& file) const;
-        /** Takes a row off the list, and moves its file to the trash when asked. */
-        void removeCapture (int row, bool moveFileToTrash);
+        /** Takes a row off the list, and moves its file to the trash when asked; false when the row stays
+            (an invalid row, or a file no trash could take). */
+        bool removeCapture (int row, bool moveFileToTrash);
         /** The folder shown by the FOLDER button; created when missing. */
         bool openCapturesFolder();
 

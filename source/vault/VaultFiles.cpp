@@ -44,8 +44,9 @@ namespace tharnly
             constexpr int keptUnreadableEditsFiles = 3;
             const char* const unreadableEditsInfix = ".unreadable-";
 
-            /** Highest numbered sibling tried before giving up. */
+            /** Highest numbered sibling tried before giving up, and the digits of the largest. */
             constexpr int maximumSiblingNumber = 100000;
+            constexpr int maximumSiblingDigits = 6;
 
             /** Silent frames after the input, beyond the interpolator's reach at any ratio, so it never reads past the end. */
             constexpr int interpolatorPadding = 8;
@@ -214,15 +215,33 @@ namespace tharnly
             return name;
         }
 
+        juce::String numberedSiblingBase (const juce::String& stem)
+        {
+            // A trailing "(n)" is a count, not part of the name: an export of "take(2)" is "take(3)", not "take(2)(2)".
+            if (! stem.endsWithChar (')'))
+                return stem;
+            const auto open = stem.lastIndexOfChar ('(');
+            const auto number = stem.substring (open + 1, stem.length() - 1);
+            if (open < 0 || number.isEmpty() || number.length() > maximumSiblingDigits || ! number.containsOnly ("0123456789")
+                || number.startsWithChar ('0'))
+                return stem;
+            return stem.substring (0, open);
+        }
+
+        juce::File numberedSibling (const juce::File& wanted, int number)
+        {
+            if (number <= 1)
+                return wanted;
+            return wanted.getSiblingFile (numberedSiblingBase (wanted.getFileNameWithoutExtension()) + "(" + juce::String (number) + ")"
+                                          + wanted.getFileExtension());
+        }
+
         juce::File createUniqueFile (const juce::File& folder, const juce::String& fileName)
         {
             const auto first = folder.getChildFile (fileName);
-            const auto stem = first.getFileNameWithoutExtension();
-            const auto extension = first.getFileExtension();
-
             for (int number = 1; number <= maximumSiblingNumber; ++number)
             {
-                const auto candidate = number == 1 ? first : folder.getChildFile (stem + "(" + juce::String (number) + ")" + extension);
+                const auto candidate = numberedSibling (first, number);
                 if (candidate.exists())
                     continue;
                 if (platform::createFileExclusively (candidate))
@@ -379,7 +398,9 @@ namespace tharnly
 
             for (int number = 1; number <= maximumSiblingNumber; ++number)
             {
-                const auto candidate = number == 1 ? wanted : folder.getChildFile (legal + "(" + juce::String (number) + ").wav");
+                const auto candidate = numberedSibling (wanted, number);
+                if (candidate.getFullPathName().equalsIgnoreCase (file.getFullPathName()))
+                    return {}; // "take(2)" renamed to a taken "take": the first free name is its own
                 if (candidate.exists())
                     continue;
                 if (platform::moveFileWithoutReplacing (file, candidate))

@@ -36,6 +36,15 @@ namespace tharnly
                                           float pitchSemitones,
                                           const juce::String& instanceTag);
 
+        /** A name without the "(n)" a numbered sibling ends in ("take(3)" gives "take"); other names as they are. */
+        juce::String numberedSiblingBase (const juce::String& stem);
+
+        /**
+            The file of a wanted name with the number n in brackets, counting from the name's base, so the
+            numbers of a numbered name count on ("take(2).wav" with 3 is "take(3).wav"); 1 is the name itself.
+        */
+        juce::File numberedSibling (const juce::File& wanted, int number);
+
         /**
             Creates a new file in a folder under the given name, or the first free "(2)", "(3)" ... sibling.
             The file is created exclusively, so a name another process takes meanwhile moves on to the next.

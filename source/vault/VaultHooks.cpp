@@ -509,16 +509,18 @@ namespace tharnly
         return -1;
     }
 
-    void OrvexProcessor::removeCapture (int row, bool moveFileToTrash)
+    bool OrvexProcessor::removeCapture (int row, bool moveFileToTrash)
     {
         const juce::ScopedLock lock (vaultLock);
         if (! juce::isPositiveAndBelow (row, (int) captures.size()))
-            return;
+            return false;
 
+        // A row whose file could not go to the trash stays: dropped, it would come back at the next scan.
         const auto file = captures[(size_t) row].file;
-        if (moveFileToTrash && file.existsAsFile())
-            platform::moveToTrash (file);
+        if (moveFileToTrash && file.existsAsFile() && ! platform::moveToTrash (file))
+            return false;
         captures.erase (captures.begin() + row);
+        return true;
     }
 
     bool OrvexProcessor::openCapturesFolder()

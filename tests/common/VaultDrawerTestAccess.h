@@ -36,6 +36,7 @@ namespace tharnly
         juce::ListBox& captureList() { return drawer.captureList; }
         WaveformView& waveform() { return drawer.waveform; }
         VaultDrawer::DragZone& dragZone() { return drawer.dragZone; }
+        juce::TooltipWindow& listTooltips() { return drawer.listTooltips; }
 
         /** Clicks a button the way a user does, through its click handler. */
         static void click (juce::Button& button)

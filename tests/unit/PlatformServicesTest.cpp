@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <thread>
 
@@ -20,6 +22,27 @@ namespace tharnly::testing
         }
 
         int stepCalls = 0;
+
+        /** A second drive played in a folder: the mount lookup names it for paths inside it, and a rename
+            between it and the rest fails as across file systems. */
+        juce::File playedDrive, playedHomeDrive;
+
+        juce::File playedMountOf (const juce::File& path)
+        {
+            return path == playedDrive || path.isAChildOf (playedDrive) ? playedDrive : playedHomeDrive;
+        }
+
+        int playedRename (const char* source, const char* target)
+        {
+            const auto from = juce::File (juce::CharPointer_UTF8 (source)).getParentDirectory();
+            const auto to = juce::File (juce::CharPointer_UTF8 (target)).getParentDirectory();
+            if (playedMountOf (from) != playedMountOf (to))
+            {
+                errno = EXDEV;
+                return -1;
+            }
+            return ::rename (source, target);
+        }
 
         /** Counts the calls, then fails as a refused move (not a lacking one) does. */
         int countedRefusal (const char*, const char*)
@@ -72,6 +95,93 @@ namespace tharnly::testing
         }
 
         EXPECT_FALSE (platform::moveToTrash (dir.getChildFile ("not there.wav")));
+    }
+
+    // A capture on another drive goes to that drive's own trash: a rename into the home trash would fail.
+    TEST_F (PlatformServices, TrashOnAnotherDriveIsThatDrivesOwnAndNeverACopy)
+    {
+        // The trash works on real paths, links resolved: so does the played drive.
+        auto* real = ::realpath (folder.getFullPathName().toRawUTF8(), nullptr);
+        ASSERT_NE (real, nullptr);
+        playedHomeDrive = juce::File (juce::CharPointer_UTF8 (real));
+        std::free (real);
+        playedDrive = playedHomeDrive.getChildFile ("drive");
+        const platform::TrashSteps steps { playedMountOf, playedRename };
+        const auto user = juce::String ((juce::int64) ::getuid());
+        const auto sharedTrash = playedDrive.getChildFile (".Trash");
+        const auto ownTrash = playedDrive.getChildFile (".Trash-" + user);
+
+        struct Case
+        {
+            const char* what;
+            std::function<void()> prepare; // lays out the drive's top folder
+            juce::File expectedTrash;      // empty: no trash can take it
+        };
+        const auto stickyFolder = [] (const juce::File& f, mode_t mode)
+        {
+            ASSERT_TRUE (f.createDirectory().wasOk());
+            ASSERT_EQ (::chmod (f.getFullPathName().toRawUTF8(), mode), 0);
+        };
+        const auto elsewhere = folder.getChildFile ("elsewhere");
+        const Case cases[] = {
+            { "no .Trash", [] {}, ownTrash },
+            { "a sticky .Trash", [&] { stickyFolder (sharedTrash, 01777); }, sharedTrash.getChildFile (user) },
+            { ".Trash not sticky", [&] { stickyFolder (sharedTrash, 0777); }, ownTrash },
+            { ".Trash a link to a sticky folder", [&]
+              {
+                  stickyFolder (elsewhere, 01777);
+                  ASSERT_TRUE (elsewhere.createSymbolicLink (sharedTrash, true));
+              },
+              ownTrash },
+            { ".Trash a file", [&] { ASSERT_TRUE (sharedTrash.replaceWithText ("x")); }, ownTrash },
+            { ".Trash-<uid> a file", [&] { ASSERT_TRUE (ownTrash.replaceWithText ("x")); }, {} },
+            { ".Trash-<uid> a link to a folder", [&]
+              {
+                  ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+                  ASSERT_TRUE (elsewhere.createSymbolicLink (ownTrash, true));
+              },
+              {} },
+        };
+
+        for (const auto& c : cases)
+        {
+            ASSERT_TRUE (playedDrive.createDirectory().wasOk());
+            c.prepare();
+            const auto file = playedDrive.getChildFile ("Music/Vell Vault/Captures/take 1.wav");
+            ASSERT_TRUE (file.create().wasOk());
+            ASSERT_TRUE (file.replaceWithText (c.what));
+
+            const auto moved = platform::moveToTrash (file, steps);
+            EXPECT_EQ (moved, c.expectedTrash != juce::File()) << c.what;
+            EXPECT_FALSE (platform::getTrashFolder().exists()) << c.what; // never the home trash
+            if (c.expectedTrash == juce::File())
+            {
+                EXPECT_EQ (file.loadFileAsString(), c.what) << c.what;
+            }
+            else
+            {
+                EXPECT_FALSE (file.exists()) << c.what;
+                EXPECT_EQ (c.expectedTrash.getChildFile ("files/take 1.wav").loadFileAsString(), c.what) << c.what;
+                juce::StringArray lines;
+                lines.addLines (c.expectedTrash.getChildFile ("info/take 1.wav.trashinfo").loadFileAsString());
+                EXPECT_EQ (lines[0], "[Trash Info]") << c.what;
+                // Relative to the drive, so the desktop restores it wherever the drive is mounted.
+                EXPECT_EQ (lines[1], "Path=Music/Vell%20Vault/Captures/take%201.wav") << c.what;
+                EXPECT_TRUE (lines[2].startsWith ("DeletionDate=")) << c.what;
+                struct stat info {};
+                ASSERT_EQ (::lstat (c.expectedTrash.getFullPathName().toRawUTF8(), &info), 0);
+                EXPECT_EQ (info.st_mode & 0777, 0700u) << c.what;
+            }
+            EXPECT_FALSE (elsewhere.getChildFile (user).exists() || elsewhere.getChildFile ("files").exists()) << c.what; // nothing through a link
+            ASSERT_TRUE (playedDrive.deleteRecursively());
+            elsewhere.deleteRecursively();
+        }
+
+        // A file on the home's own drive goes to the home trash, whatever the drive holds.
+        const auto home = folder.getChildFile ("at home.wav");
+        ASSERT_TRUE (home.replaceWithText ("home"));
+        ASSERT_TRUE (platform::moveToTrash (home, steps));
+        EXPECT_EQ (platform::getTrashFolder().getChildFile ("files/at home.wav").loadFileAsString(), "home");
     }
 
     // FAT and exFAT drives have no hard links, and some network mounts no rename that refuses to replace:

@@ -115,20 +115,33 @@ namespace tharnly::testing
         EXPECT_EQ (drawer->fileToDrag(), take);
         EXPECT_EQ (getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*.wav").size(), 1);
 
-        // Any trim or fade makes a new file for every drag; the list does not grow.
-        access().waveform().fadeOut = 0.01f;
-        drawer->pushEditsToProcessor();
-        const auto first = drawer->fileToDrag();
-        const auto second = drawer->fileToDrag();
+        // Any trim or fade makes a file of the region, once: the same capture and edits hand it over again.
+        const auto wavFiles = [this] { return getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*.wav").size(); };
+        const auto dragWith = [this] (float fadeOut)
+        {
+            access().waveform().fadeOut = fadeOut;
+            drawer->pushEditsToProcessor();
+            return drawer->fileToDrag();
+        };
+        const auto first = dragWith (0.01f);
         EXPECT_TRUE (first.existsAsFile());
-        EXPECT_TRUE (second.existsAsFile());
         EXPECT_NE (first, take);
-        EXPECT_NE (first, second);
-        EXPECT_EQ (processor->getNumCaptures(), 1);
+        EXPECT_EQ (dragWith (0.01f), first);
+        EXPECT_EQ (wavFiles(), 2);
+        const auto other = dragWith (0.02f);
+        EXPECT_NE (other, first);
+        EXPECT_EQ (dragWith (0.01f), first); // back to the first edits: the first file
+        EXPECT_EQ (wavFiles(), 3);
+        EXPECT_EQ (processor->getNumCaptures(), 1); // the list does not grow
 
-        // Through the mouse: one drag per press, of that file's URI.
-        access().waveform().fadeOut = 0.0f;
-        drawer->pushEditsToProcessor();
+        // A file removed or changed since is written anew.
+        ASSERT_TRUE (first.deleteFile());
+        const auto again = dragWith (0.01f);
+        EXPECT_TRUE (again.existsAsFile());
+        ASSERT_TRUE (again.appendText ("changed"));
+        EXPECT_NE (dragWith (0.01f), again);
+
+        // Through the mouse: one drag per press, of that file's URI, and only past the drag threshold.
         juce::StringArray handed;
         int drags = 0;
         access().dragZone().startDrag = [&] (const juce::StringArray& uris)
@@ -139,11 +152,57 @@ namespace tharnly::testing
         };
         RepaintRecorder window (*drawer);
         const auto zone = access().dragZone().getBounds().toFloat();
+        const auto files = wavFiles();
+        window.drag (zone.getCentre(), zone.getCentre() + juce::Point<float> (3.0f, -2.0f)); // a twitch during a click
+        EXPECT_EQ (drags, 0);
+        EXPECT_EQ (wavFiles(), files);
+
+        const auto dragged = dragWith (0.01f);
         window.drag (zone.getCentre(), zone.getCentre() + juce::Point<float> (120.0f, -80.0f));
         EXPECT_EQ (drags, 1);
-        EXPECT_EQ (handed, juce::StringArray (platform::fileDragUri (take)));
+        EXPECT_EQ (handed, juce::StringArray (platform::fileDragUri (dragged)));
         window.drag (zone.getCentre(), zone.getCentre() + juce::Point<float> (-40.0f, 30.0f));
         EXPECT_EQ (drags, 2);
+        EXPECT_EQ (handed, juce::StringArray (platform::fileDragUri (dragged)));
+        EXPECT_EQ (wavFiles(), files);
+
+        // An unedited capture is handed over as it is.
+        dragWith (0.0f);
+        window.drag (zone.getCentre(), zone.getCentre() + juce::Point<float> (0.0f, 40.0f));
+        EXPECT_EQ (drags, 3);
+        EXPECT_EQ (handed, juce::StringArray (platform::fileDragUri (take)));
+    }
+
+    // The name field renames the capture it named when the typing began: a recording that ends meanwhile
+    // (and is selected) does not take the typed name, and the user's own choice of a row drops it.
+    TEST_F (VaultDrawerSafety, ANameTypedWhileACaptureArrivesRenamesTheCaptureItWasTypedFor)
+    {
+        const auto first = loadOnly ("first.wav", levelBetween (4800, 0, 4800, 0.2f));
+        auto& field = access().nameEditor();
+        field.setText ("my ta", juce::dontSendNotification);
+
+        const auto newer = record (4);
+        ASSERT_TRUE (newer.existsAsFile());
+        ASSERT_EQ (access().selectedFile(), newer);
+        EXPECT_EQ (field.getText(), "my ta");
+
+        field.setText ("my take", juce::dontSendNotification);
+        field.onReturnKey();
+        const auto renamed = getCapturesFolder().getChildFile ("my take.wav");
+        EXPECT_TRUE (renamed.existsAsFile());
+        EXPECT_FALSE (first.exists());
+        EXPECT_TRUE (newer.existsAsFile());
+        EXPECT_EQ (access().selectedFile(), newer);
+        EXPECT_EQ (field.getText(), newer.getFileNameWithoutExtension());
+
+        // Typed, then another row chosen by the user: the field names that row, and Return renames nothing.
+        field.setText ("stray", juce::dontSendNotification);
+        access().selectRow (processor->indexOfCapture (renamed));
+        EXPECT_EQ (field.getText(), "my take");
+        field.onReturnKey();
+        EXPECT_TRUE (renamed.existsAsFile());
+        EXPECT_TRUE (newer.existsAsFile());
+        EXPECT_FALSE (getCapturesFolder().getChildFile ("stray.wav").exists());
     }
 
     TEST_F (VaultDrawerSafety, HostileNamesInTheFolderListRenderAndExportSafely)

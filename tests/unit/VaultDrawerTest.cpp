@@ -3,10 +3,13 @@
 
 #include "VaultDrawerTestSupport.h"
 
+#include "editor/look/MonoFont.h"
 #include "platform/PlatformServices.h"
 #include "vault/FadeCurve.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tharnly::testing
 {
@@ -172,23 +175,27 @@ namespace tharnly::testing
         const Case cases[] = {
             { "", "VellVault_Trim.wav" },
             { "VellVault_Trim", "VellVault_Trim(2).wav" }, // the field now shows the export's own name
+            { nullptr, "VellVault_Trim(3).wav" },          // the export of that export counts on
             { "  my  bounce ", "my  bounce.wav" },
-            { "///", "VellVault_Trim(3).wav" },              // legalises to nothing
-            { "..\x01hidden\tname", "hiddenname.wav" },       // no hidden file, no control characters
+            { "///", "VellVault_Trim(4).wav" },         // legalises to nothing
+            { "..\x01hidden\tname", "hiddenname.wav" }, // no hidden file, no control characters
         };
         for (const auto& c : cases)
         {
-            access().nameEditor().setText (juce::String::fromUTF8 (c.name), juce::dontSendNotification);
+            if (c.name != nullptr)
+                access().nameEditor().setText (juce::String::fromUTF8 (c.name), juce::dontSendNotification);
+            else
+                EXPECT_EQ (access().nameEditor().getText(), "VellVault_Trim(2)");
             const auto before = processor->getNumCaptures();
             VaultDrawerTestAccess::click (access().exportButton());
-            ASSERT_EQ (processor->getNumCaptures(), before + 1) << c.name;
+            ASSERT_EQ (processor->getNumCaptures(), before + 1) << c.expected;
             const auto exported = processor->getCapture (0);
             EXPECT_EQ (exported.file.getFileName(), c.expected);
             EXPECT_TRUE (exported.file.isAChildOf (getCapturesFolder()));
             EXPECT_EQ (access().selectedFile(), exported.file);
             EXPECT_EQ (access().selectedRow(), 0);
             // Exports are new captures: the region becomes the whole of the next one.
-            EXPECT_EQ (access().loadedLength(), 24000 >> (&c - cases)) << c.name;
+            EXPECT_EQ (access().loadedLength(), 24000 >> (&c - cases)) << c.expected;
             EXPECT_NEAR (exported.durationSeconds, (double) access().loadedLength() / rate, 1.0e-9);
             access().waveform().trimStart = 0.5f;
             drawer->pushEditsToProcessor();
@@ -312,6 +319,170 @@ namespace tharnly::testing
         drawer->vaultOpened();
         EXPECT_EQ (listedNames(), juce::StringArray ({ "b.wav", "a.wav" }));
         EXPECT_EQ (access().selectedFile(), a);
+    }
+
+    namespace
+    {
+        /** The drawer painted, cut to an area. */
+        juce::Image paintedArea (VaultDrawer& drawer, juce::Rectangle<int> area)
+        {
+            juce::Image image (juce::Image::ARGB, drawer.getWidth(), drawer.getHeight(), true);
+            juce::Graphics g (image);
+            drawer.paintEntireComponent (g, true);
+            return image.getClippedImage (area).createCopy();
+        }
+
+        bool samePixels (const juce::Image& a, const juce::Image& b)
+        {
+            if (a.getBounds() != b.getBounds())
+                return false;
+            for (int y = 0; y < a.getHeight(); ++y)
+                for (int x = 0; x < a.getWidth(); ++x)
+                    if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                        return false;
+            return true;
+        }
+
+        /** A writable folder on another file system than the test's home (a tmpfs), or none. */
+        juce::File folderOnAnotherDrive (const juce::File& home)
+        {
+            struct stat homeInfo {};
+            if (::stat (home.getFullPathName().toRawUTF8(), &homeInfo) != 0)
+                return {};
+            for (const auto* candidate : { "/dev/shm", "/run/shm", "/run/user" })
+            {
+                auto path = juce::File (candidate);
+                if (juce::String (candidate) == "/run/user")
+                    path = path.getChildFile (juce::String ((juce::int64) ::getuid()));
+                struct stat info {};
+                if (::stat (path.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode) && info.st_dev != homeInfo.st_dev
+                    && ::access (path.getFullPathName().toRawUTF8(), W_OK) == 0)
+                    return path;
+            }
+            return {};
+        }
+    } // namespace
+
+    // Delete never drops a row whose file is still there: a file no trash can take keeps its row, and the
+    // drawer says so under the list.
+    TEST_F (VaultDrawerTest, DeleteThatNoTrashTakesKeepsTheRowAndSaysSo)
+    {
+        const auto a = writeCapture ("a.wav", levelBetween (4800, 0, 4800, 0.2f), 2);
+        writeCapture ("b.wav", levelBetween (4800, 0, 4800, 0.2f), 1);
+        drawer->vaultOpened();
+        access().selectRow (1);
+        ASSERT_EQ (access().selectedFile(), a);
+
+        const juce::Rectangle<int> underTheList (0, 224, 292, 28);
+        const auto quiet = paintedArea (*drawer, underTheList);
+
+        // The home trash cannot be made: where its folder should be lies a file.
+        const auto blocker = folder.getChildFile ("blocked");
+        ASSERT_TRUE (blocker.replaceWithText ("not a folder"));
+        ::setenv ("XDG_DATA_HOME", blocker.getChildFile ("share").getFullPathName().toRawUTF8(), 1);
+        drawer->rowMenuChosen (a, VaultDrawer::deleteItem);
+        EXPECT_TRUE (a.existsAsFile());
+        EXPECT_EQ (listedNames(), juce::StringArray ({ "b.wav", "a.wav" }));
+        EXPECT_EQ (access().selectedFile(), a);
+        EXPECT_GT (access().loadedLength(), 0);
+        EXPECT_FALSE (samePixels (paintedArea (*drawer, underTheList), quiet)); // told
+
+        // Once the trash can take it, it goes, and the notice with it.
+        ::setenv ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
+        drawer->rowMenuChosen (a, VaultDrawer::deleteItem);
+        EXPECT_FALSE (a.exists());
+        EXPECT_EQ (listedNames(), juce::StringArray ({ "b.wav" }));
+        EXPECT_TRUE (platform::getTrashFolder().getChildFile ("files/a.wav").existsAsFile());
+        EXPECT_TRUE (samePixels (paintedArea (*drawer, underTheList), quiet));
+    }
+
+    // A music folder on another drive, on a real second file system where the machine has one (a tmpfs):
+    // Delete moves the capture into that drive's own trash instead of failing to rename it home.
+    TEST_F (VaultDrawerTest, DeleteOnAnotherDriveGoesToThatDrivesTrash)
+    {
+        const auto drive = folderOnAnotherDrive (folder);
+        if (drive == juce::File())
+            GTEST_SKIP() << "no writable folder on a second file system";
+
+        const auto tag = juce::Uuid().toString();
+        const auto music = drive.getChildFile ("tharnly-test-" + tag).getChildFile ("Music");
+        ASSERT_TRUE (music.createDirectory().wasOk());
+        ASSERT_TRUE (folder.getChildFile (".config/user-dirs.dirs").create().wasOk());
+        ASSERT_TRUE (folder.getChildFile (".config/user-dirs.dirs").replaceWithText ("XDG_MUSIC_DIR=\"" + music.getFullPathName() + "\"\n"));
+        ASSERT_TRUE (getCapturesFolder().isAChildOf (music));
+
+        const auto name = "take " + tag + ".wav";
+        const auto take = writeCapture (name, levelBetween (4800, 0, 4800, 0.2f), 1);
+        drawer->vaultOpened();
+        access().selectRow (0);
+        drawer->rowMenuChosen (take, VaultDrawer::deleteItem);
+
+        const auto mount = platform::systemTrashSteps().mountFolderOf (music);
+        const auto user = juce::String ((juce::int64) ::getuid());
+        auto trash = mount.getChildFile (".Trash").getChildFile (user);
+        if (! trash.getChildFile ("files").getChildFile (name).existsAsFile())
+            trash = mount.getChildFile (".Trash-" + user);
+        const auto trashed = trash.getChildFile ("files").getChildFile (name);
+        const auto info = trash.getChildFile ("info").getChildFile (name + ".trashinfo");
+        EXPECT_FALSE (take.exists());
+        EXPECT_EQ (processor->getNumCaptures(), 0);
+        EXPECT_TRUE (trashed.existsAsFile());
+        EXPECT_TRUE (info.loadFileAsString().contains ("Path=" + platform::percentEncodedPath (take.getRelativePathFrom (mount))));
+        EXPECT_FALSE (platform::getTrashFolder().getChildFile ("files").getChildFile (name).exists());
+
+        // Only what this test put there goes; the drive's trash folders stay, as any desktop leaves them.
+        trashed.deleteFile();
+        info.deleteFile();
+        music.getParentDirectory().deleteRecursively();
+    }
+
+    // Captures whose names differ only at the end (an export's "(2)", the seconds) look different in the
+    // list, and the whole name shows on hover.
+    TEST_F (VaultDrawerTest, LongNamesShowWhatTellsThemApartAndTheWholeNameOnHover)
+    {
+        const juce::String capture ("THARNLY_Capture_2026-12-17_043012_12bit_26040Hz_0st_0st_ab12");
+        const juce::String names[] = { capture + "(2)", capture, "THARNLY_Capture_2026-12-17_043047_12bit_26040Hz_0st_0st_ab12" };
+        for (int i = 0; i < 3; ++i)
+            writeCapture (names[i] + ".wav", levelBetween (480, 0, 480, 0.2f), i + 1);
+        drawer->vaultOpened();
+        ASSERT_EQ (processor->getCapture (0).name, names[0]);
+
+        auto& list = access().captureList();
+        std::vector<juce::Image> rows;
+        for (int row = 0; row < 3; ++row)
+        {
+            juce::Image image (juce::Image::ARGB, list.getVisibleRowWidth(), list.getRowHeight(), true);
+            juce::Graphics g (image);
+            drawer->paintListBoxItem (row, g, image.getWidth(), image.getHeight(), false);
+            rows.push_back (image);
+
+            // What the drawer's tooltip window asks the component under the mouse (while the host has the focus).
+            auto* under = dynamic_cast<juce::TooltipClient*> (list.getComponentAt (list.getRowPosition (row, true).getCentre()));
+            ASSERT_NE (under, nullptr);
+            EXPECT_EQ (under->getTooltip(), names[row]);
+        }
+        EXPECT_EQ (access().listTooltips().getParentComponent(), drawer.get()); // shown inside the plug-in's window
+        EXPECT_FALSE (samePixels (rows[0], rows[1]));
+        EXPECT_FALSE (samePixels (rows[1], rows[2]));
+        EXPECT_FALSE (samePixels (rows[0], rows[2]));
+    }
+
+    TEST_F (VaultDrawerTest, ShortenedNamesKeepTheirEndAndFit)
+    {
+        const auto font = monoFont (9.0f);
+        const juce::String name ("THARNLY_Capture_2026-12-17_043012_12bit_26040Hz_0st_0st_ab12(2)");
+        EXPECT_EQ (VaultDrawer::shortenedName ("short", font, 200.0f), "short");
+        EXPECT_EQ (VaultDrawer::shortenedName (name, font, font.getStringWidthFloat (name)), name);
+        for (const auto width : { 208.0f, 120.0f, 40.0f, 12.0f })
+        {
+            const auto shown = VaultDrawer::shortenedName (name, font, width);
+            EXPECT_LE (font.getStringWidthFloat (shown), width) << width;
+            ASSERT_TRUE (shown.startsWithChar ((juce::juce_wchar) 0x2026)) << width;
+            EXPECT_TRUE (name.endsWith (shown.substring (1))) << width;
+            // As much of the end as fits: one more character would not.
+            EXPECT_GT (font.getStringWidthFloat (name.substring (name.length() - shown.length())), width - font.getStringWidthFloat (juce::String::charToString (0x2026)) - 0.01f) << width;
+        }
+        EXPECT_TRUE (VaultDrawer::shortenedName (name, font, 0.0f).isEmpty());
     }
 
     TEST_F (VaultDrawerTest, RowMenuHasItsFourItems)

@@ -88,6 +88,61 @@ namespace tharnly::testing
         EXPECT_EQ (vault::createUniqueFile (dir.getChildFile ("missing"), "take.wav"), juce::File());
     }
 
+    // A numbered name counts on from its base: a copy of "take(2)" is "take(3)", never "take(2)(2)".
+    TEST_F (VaultFiles, NumberedNamesCountOnFromTheirBase)
+    {
+        struct Case
+        {
+            const char* existing; // files already in the folder, separated by '|'
+            const char* wanted;
+            const char* expected;
+        };
+        const Case cases[] = {
+            { "take|take(2)", "take(2)", "take(3)" },
+            { "take(2)", "take(2)", "take(3)" }, // the first free number from 2, even with "take" itself free
+            { "take|take(2)|take(3)", "take(2)", "take(4)" },
+            { "take(2)", "take(5)", "take(5)" }, // a free name is taken as typed
+            { "take(5)", "take(5)", "take(2)" },
+            { "mix (2)", "mix (2)", "mix (3)" },
+            { "year(2024)", "year(2024)", "year(2)" },
+            { "take(007)", "take(007)", "take(007)(2)" }, // not a count
+            { "take()", "take()", "take()(2)" },
+            { "(2)", "(2)", "(3)" },
+        };
+        for (const auto& c : cases)
+        {
+            for (const auto make : { 0, 1 }) // a new file, then a rename into a taken name
+            {
+                const auto dir = folder.getChildFile ("numbered").getNonexistentSibling();
+                ASSERT_TRUE (dir.createDirectory().wasOk());
+                for (const auto& name : juce::StringArray::fromTokens (c.existing, "|", ""))
+                    ASSERT_TRUE (dir.getChildFile (name + ".wav").replaceWithText ("someone else's"));
+
+                juce::File made;
+                if (make == 0)
+                    made = vault::createUniqueFile (dir, juce::String (c.wanted) + ".wav");
+                else
+                {
+                    const auto source = dir.getChildFile ("source.wav");
+                    ASSERT_TRUE (source.replaceWithText ("mine"));
+                    made = vault::renameCaptureFile (source, c.wanted);
+                }
+                EXPECT_EQ (made.getFileName(), juce::String (c.expected) + ".wav") << c.wanted << (make == 0 ? " (new)" : " (rename)");
+                EXPECT_TRUE (made.existsAsFile()) << c.wanted;
+                dir.deleteRecursively();
+            }
+        }
+
+        // Renaming "take(2)" to "take" while "take" is taken leaves it as it is: that is already its first free name.
+        const auto dir = folder.getChildFile ("own");
+        ASSERT_TRUE (dir.createDirectory().wasOk());
+        ASSERT_TRUE (dir.getChildFile ("take.wav").replaceWithText ("someone else's"));
+        const auto second = dir.getChildFile ("take(2).wav");
+        ASSERT_TRUE (second.replaceWithText ("mine"));
+        EXPECT_EQ (vault::renameCaptureFile (second, "take"), juce::File());
+        EXPECT_TRUE (second.existsAsFile());
+    }
+
     TEST_F (VaultFiles, WritesTwentyFourBitStereoAndReadsItBack)
     {
         struct Case

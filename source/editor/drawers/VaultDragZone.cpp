@@ -8,6 +8,9 @@
 #include "processor/OrvexProcessor.h"
 #include "vault/VaultFiles.h"
 
+#include <algorithm>
+#include <array>
+
 namespace tharnly
 {
     namespace
@@ -17,16 +20,29 @@ namespace tharnly
         constexpr float zoneCorner = 4.0f;
         constexpr float smallestFade = 0.0001f; // fades at or below this leave a capture unedited
 
+        constexpr float dragThresholdPixels = 8.0f;  // the X desktops' drag threshold (GTK's default), in screen pixels
+        constexpr size_t rememberedDragExports = 16; // files written for drags that a later drag may hand over again
+
+        /** The frame of a capture of this length at a fraction, as the export cuts it. */
+        int frameAt (int length, float fraction)
+        {
+            const auto limited = std::isfinite (fraction) ? juce::jlimit (0.0f, 1.0f, fraction) : 0.0f;
+            return juce::jlimit (0, length, (int) ((float) length * limited));
+        }
+
         /** The frames of a region of a capture of this length, as the export cuts it. */
         juce::Range<int> regionFrames (int length, const CaptureEntry& edits)
         {
-            const auto frameAt = [length] (float fraction)
-            {
-                const auto limited = std::isfinite (fraction) ? juce::jlimit (0.0f, 1.0f, fraction) : 0.0f;
-                return juce::jlimit (0, length, (int) ((float) length * limited));
-            };
-            const auto start = frameAt (edits.trimStart);
-            return { start, juce::jmax (start, frameAt (edits.trimEnd)) };
+            const auto start = frameAt (length, edits.trimStart);
+            return { start, juce::jmax (start, frameAt (length, edits.trimEnd)) };
+        }
+
+        /** What an export of these edits writes: the region, the fades in frames and their shapes. */
+        std::array<int, 6> exportedFrames (int length, const CaptureEntry& edits)
+        {
+            const auto region = regionFrames (length, edits);
+            const auto fade = [&] (float fraction) { return juce::jlimit (0, region.getLength(), frameAt (length, fraction)); };
+            return { region.getStart(), region.getEnd(), fade (edits.fadeIn), fade (edits.fadeOut), edits.fadeInShape, edits.fadeOutShape };
         }
     } // namespace
 
@@ -42,9 +58,10 @@ namespace tharnly
         dragStarted = false;
     }
 
-    void VaultDrawer::DragZone::mouseDrag (const juce::MouseEvent&)
+    void VaultDrawer::DragZone::mouseDrag (const juce::MouseEvent& event)
     {
-        if (dragStarted)
+        // Below the threshold the press is still a click, however the hand shook: nothing is written.
+        if (dragStarted || event.getScreenPosition().toFloat().getDistanceFrom (event.getMouseDownScreenPosition().toFloat()) < dragThresholdPixels)
             return;
         dragStarted = true;
 
@@ -74,12 +91,39 @@ namespace tharnly
         if (! hasLoadedCapture())
             return selectedFile;
 
-        // An unedited capture is handed over as it is; an edited one as a new file of its region.
+        // An unedited capture is handed over as it is; an edited one as a file of its region, written once
+        // for the same capture and edits and handed over again while it is there unchanged.
         const auto edits = loadedEdits();
         const auto region = regionFrames (loadedLength, edits);
         if (region.getStart() == 0 && region.getEnd() == loadedLength && ! (edits.fadeIn > smallestFade) && ! (edits.fadeOut > smallestFade))
             return selectedFile;
-        return exportTrimmedCapture();
+
+        const DragExport wanted { selectedFile, selectedFile.getLastModificationTime(), loadedLength, loadedSampleRate,
+                                  exportedFrames (loadedLength, edits), {}, 0, {} };
+        const auto sameAudio = [&] (const DragExport& made)
+        {
+            return made.source == wanted.source && made.sourceModified == wanted.sourceModified && made.length == wanted.length
+                && made.sampleRate == wanted.sampleRate && made.frames == wanted.frames;
+        };
+        const auto untouched = [] (const DragExport& made)
+        { return made.file.existsAsFile() && made.file.getSize() == made.size && made.file.getLastModificationTime() == made.modified; };
+
+        dragExports.erase (std::remove_if (dragExports.begin(), dragExports.end(), [&] (const auto& made) { return ! untouched (made); }),
+                           dragExports.end());
+        const auto found = std::find_if (dragExports.begin(), dragExports.end(), sameAudio);
+        if (found != dragExports.end())
+            return found->file;
+
+        auto made = wanted;
+        made.file = exportTrimmedCapture();
+        if (! made.file.existsAsFile())
+            return {};
+        made.size = made.file.getSize();
+        made.modified = made.file.getLastModificationTime();
+        if (dragExports.size() >= rememberedDragExports)
+            dragExports.erase (dragExports.begin());
+        dragExports.push_back (made);
+        return made.file;
     }
 
     juce::File VaultDrawer::exportTrimmedCapture()
@@ -101,6 +145,7 @@ namespace tharnly
         entry.durationSeconds = (double) regionFrames (loadedLength, loadedEdits()).getLength() / juce::jmax (loadedSampleRate, 1.0);
         processor.insertCapture (entry);
         refreshList();
+        nameFile = juce::File(); // the name typed went to the export, which the field shows next
         selectAndLoad (rowOf (file));
     }
 } // namespace tharnly

@@ -92,6 +92,9 @@ namespace tharnly
         captureList.setRowHeight (rowHeight);
         captureList.setColour (juce::ListBox::backgroundColourId, listGround);
         addAndMakeVisible (captureList);
+        listTooltips.setColour (juce::TooltipWindow::backgroundColourId, Palette::inset);
+        listTooltips.setColour (juce::TooltipWindow::textColourId, Palette::gold);
+        listTooltips.setColour (juce::TooltipWindow::outlineColourId, Palette::insetEdge);
 
         waveform.onChange = [this] { pushEditsToProcessor(); };
         addAndMakeVisible (waveform);
@@ -176,7 +179,7 @@ namespace tharnly
         nameEditor.setColour (juce::TextEditor::outlineColourId, Palette::insetEdge);
         nameEditor.setColour (juce::TextEditor::focusedOutlineColourId, Palette::insetEdge);
         nameEditor.setTextToShowWhenEmpty ("name this capture...", Palette::textDim);
-        nameEditor.onReturnKey = [this] { renameCapture (rowOf (selectedFile), nameEditor.getText()); };
+        nameEditor.onReturnKey = [this] { nameReturned(); };
         addAndMakeVisible (nameEditor);
 
         renameEditor.setFont (monoFont (10.0f));
@@ -322,8 +325,8 @@ namespace tharnly
 
         const auto entry = processor.getCapture (row);
         selectedFile = entry.file;
-        nameEditor.setText (nameForField (entry.name), juce::dontSendNotification);
-        nameEditor.setCaretPosition (0); // the start of a long name shows
+        if (! (keepTypedName && isNamingAnotherCapture()))
+            showNameOf (entry);
 
         // Through the vault's own reader, which checks a file from the folder before reading it.
         vault::CaptureAudio capture;
@@ -407,7 +410,7 @@ namespace tharnly
         loadedLength = 0;
         loadedAudio.setSize (0, 0);
         waveform.clear();
-        nameEditor.setText ({}, juce::dontSendNotification);
+        showNameOf ({});
     }
 
     void VaultDrawer::saveEditsNow()

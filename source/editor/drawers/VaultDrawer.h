@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -39,6 +40,7 @@ namespace tharnly
         void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool rowIsSelected) override;
         void listBoxItemClicked (int row, const juce::MouseEvent&) override;
         void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
+        juce::String getTooltipForRow (int row) override;
         void selectedRowsChanged (int lastRowSelected) override;
 
         /** The editor opened the vault: the list is read again (unless a recording runs) and the write
@@ -70,6 +72,10 @@ namespace tharnly
             removeItem,
             deleteItem
         };
+
+        /** A name cut to a width for the list: its start gives way to an ellipsis, so the end that tells
+            captures apart stays in sight. The name itself when it fits. */
+        static juce::String shortenedName (const juce::String& name, const juce::Font& font, float width);
 
         /** AUTO TRIM's region of a buffer: from the first to the last frame whose mid value reaches the
             threshold, as fractions; both 1 when no frame does. */
@@ -144,6 +150,13 @@ namespace tharnly
             control characters, which such a field cannot show; each becomes a space. */
         static juce::String nameForField (const juce::String& name);
 
+        /** The name field shows a capture's name (none for an empty entry) and names that capture from now on. */
+        void showNameOf (const CaptureEntry& entry);
+        /** The user has typed in the name field, which still names a listed capture other than the selected one. */
+        bool isNamingAnotherCapture() const;
+        /** Return in the name field: renames the capture the field names. */
+        void nameReturned();
+
         int rowOf (const juce::File& file) const;
         int selectedRow() const;
         /** The list after its rows changed: the selection follows the selected file, without loading. */
@@ -168,6 +181,9 @@ namespace tharnly
         double loadedSampleRate = 44100.0;
         juce::File selectedFile;       // the capture the user picked, loaded or not
         bool selectingQuietly = false; // the list's selection follows selectedFile without loading
+        juce::File nameFile;           // the capture the name field names: a rename acts on it
+        juce::String nameShown;        // its name as the field showed it, before any typing
+        bool keepTypedName = false;    // a load not chosen by the user leaves a name being typed alone
 
         juce::TextButton captureButton, stopButton, playButton, stopPreviewButton, loopButton, autoTrimButton, resetButton,
             exportButton, folderButton, clearButton, closeButton, processButton;
@@ -175,8 +191,42 @@ namespace tharnly
         juce::ComboBox fadeInShapeBox, fadeOutShapeBox;
         juce::TextEditor nameEditor;
         juce::ListBox captureList;
+
+        /** Shows a row's whole name on hover, inside the plug-in's window; nothing else in the drawer has a tip. */
+        struct ListTooltips : juce::TooltipWindow
+        {
+            ListTooltips (juce::Component& parent, juce::Component& listToTell)
+                : juce::TooltipWindow (&parent)
+                , list (listToTell)
+            {
+            }
+
+            juce::String getTipFor (juce::Component& c) override { return list.isParentOf (&c) ? juce::TooltipWindow::getTipFor (c) : juce::String(); }
+            juce::Component& list;
+        };
+        ListTooltips listTooltips { *this, captureList };
+
         WaveformView waveform;
         DragZone dragZone;
+
+        /** The capture no trash could take, told under the list until the next removal; empty for none. */
+        juce::String trashRefusedName;
+        static inline const juce::Rectangle<int> noticeArea { 10, 226, 278, 18 };
+        void showTrashRefused (const juce::String& name);
+
+        /** A file written for a drag: what it holds, and how it was left, so a later drag can hand it over again. */
+        struct DragExport
+        {
+            juce::File source;
+            juce::Time sourceModified;
+            int length;
+            double sampleRate;
+            std::array<int, 6> frames; // region, fades and fade shapes as the export cuts them
+            juce::File file;
+            juce::int64 size;
+            juce::Time modified;
+        };
+        std::vector<DragExport> dragExports;
 
         // What the header shows, as last painted.
         juce::String shownStatus;

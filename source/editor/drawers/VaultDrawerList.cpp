@@ -33,14 +33,40 @@ namespace tharnly
             g.fillRect (0, 0, width, height);
         }
 
-        g.setFont (monoFont (9.0f));
+        const auto font = monoFont (9.0f);
+        const auto nameWidth = juce::jmax (0, width - durationRoom);
+        g.setFont (font);
         g.setColour (rowIsSelected ? Palette::gold : Palette::amber);
-        g.drawText (entry.name, juce::Rectangle<int> (nameLeft, 0, juce::jmax (0, width - durationRoom), height),
-                    juce::Justification::centredLeft, true);
+        g.drawText (shortenedName (entry.name, font, (float) nameWidth), juce::Rectangle<int> (nameLeft, 0, nameWidth, height),
+                    juce::Justification::centredLeft, false);
 
         g.setColour (Palette::textDim);
         g.drawText (juce::String (entry.durationSeconds, 1) + "s", juce::Rectangle<int> (width - durationRight, 0, durationWidth, height),
                     juce::Justification::centredRight, false);
+    }
+
+    juce::String VaultDrawer::shortenedName (const juce::String& name, const juce::Font& font, float width)
+    {
+        if (font.getStringWidthFloat (name) <= width)
+            return name;
+
+        // Names differ at their ends (a "(2)", the instance tag, the seconds of the time), so the start gives way:
+        // the fewest characters dropped from the front that let the rest fit after an ellipsis.
+        const auto ellipsis = juce::String::charToString ((juce::juce_wchar) 0x2026);
+        const auto fits = [&] (int dropped) { return font.getStringWidthFloat (ellipsis + name.substring (dropped)) <= width; };
+        auto tooFew = 0, enough = name.length();
+        while (enough - tooFew > 1)
+        {
+            const auto middle = (tooFew + enough) / 2;
+            (fits (middle) ? enough : tooFew) = middle;
+        }
+        return fits (enough) ? ellipsis + name.substring (enough) : juce::String();
+    }
+
+    juce::String VaultDrawer::getTooltipForRow (int row)
+    {
+        // The whole name, however the row had to cut it.
+        return juce::isPositiveAndBelow (row, processor.getNumCaptures()) ? processor.getCapture (row).name : juce::String();
     }
 
     void VaultDrawer::selectedRowsChanged (int)
@@ -155,7 +181,34 @@ namespace tharnly
             const juce::ScopedValueSetter<bool> quietly (selectingQuietly, true);
             captureList.selectRow (row);
         }
+        // Not the user's choice (a capture written, an export made): a name being typed stays with its capture.
+        const juce::ScopedValueSetter<bool> keep (keepTypedName, true);
         loadSelectedCapture();
+    }
+
+    //==============================================================================
+    void VaultDrawer::showNameOf (const CaptureEntry& entry)
+    {
+        nameFile = entry.file;
+        nameShown = nameForField (entry.name);
+        nameEditor.setText (nameShown, juce::dontSendNotification);
+        nameEditor.setCaretPosition (0); // the start of a long name shows
+    }
+
+    bool VaultDrawer::isNamingAnotherCapture() const
+    {
+        return nameEditor.getText() != nameShown && nameFile != selectedFile && rowOf (nameFile) >= 0;
+    }
+
+    void VaultDrawer::nameReturned()
+    {
+        // The capture the field named when the typing began, wherever the selection went meanwhile.
+        renameCapture (rowOf (nameFile != juce::File() ? nameFile : selectedFile), nameEditor.getText());
+
+        // Then the field names the selected capture again.
+        const auto row = rowOf (selectedFile);
+        if (row >= 0)
+            showNameOf (processor.getCapture (row));
     }
 
     void VaultDrawer::vaultOpened()
@@ -184,9 +237,13 @@ namespace tharnly
 
         const auto after = processor.getCapture (row);
         if (before.file == selectedFile)
-        {
             selectedFile = after.file;
-            nameEditor.setText (nameForField (after.name), juce::dontSendNotification);
+        if (before.file == nameFile)
+        {
+            if (nameEditor.getText() == nameShown)
+                showNameOf (after);
+            else
+                nameFile = after.file; // a name being typed stays with its capture under its new name
         }
         refreshList();
 
@@ -235,11 +292,26 @@ namespace tharnly
         if (! juce::isPositiveAndBelow (row, processor.getNumCaptures()))
             return;
 
-        if (processor.getCapture (row).file == selectedFile)
-            forgetLoadedCapture();
+        // The trash goes through the platform layer, which writes the desktop's restore information. A file
+        // no trash could take keeps its row (and stays loaded), and the user is told.
+        const auto entry = processor.getCapture (row);
+        if (! processor.removeCapture (row, moveFileToTrash))
+        {
+            showTrashRefused (entry.name);
+            return;
+        }
 
-        // The trash goes through the platform layer, which writes the desktop's restore information.
-        processor.removeCapture (row, moveFileToTrash);
+        showTrashRefused ({});
+        if (entry.file == selectedFile)
+            forgetLoadedCapture();
         refreshList();
+    }
+
+    void VaultDrawer::showTrashRefused (const juce::String& name)
+    {
+        if (name == trashRefusedName)
+            return;
+        trashRefusedName = name;
+        repaint (noticeArea);
     }
 } // namespace tharnly

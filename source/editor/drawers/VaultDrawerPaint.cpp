@@ -39,6 +39,7 @@ namespace tharnly
         const char* const subtitle = "\xc2\xb7 EVIDENCE TRAY";
         const char* const classification = "CLASSIFIED \xc2\xb7 FIELD AUDIO";
         const char* const widestStatus = "REC 60.0s";
+        const char* const trashRefusedText = "Could not move to the trash: ";
 
         /** The watermark figure, a silhouette in a unit square: one outline plus a bar across its chest. */
         const juce::Path& watermarkFigure()
@@ -160,5 +161,15 @@ namespace tharnly
         g.setFont (monoFont (9.0f, juce::Font::bold));
         g.setColour (Palette::amber);
         g.drawText ("CASE FILES", listCaptionArea, juce::Justification::centredLeft, false);
+
+        if (trashRefusedName.isNotEmpty())
+        {
+            const auto font = monoFont (9.0f);
+            const auto told = juce::String (trashRefusedText);
+            g.setFont (font);
+            g.setColour (recordingText);
+            g.drawText (told + shortenedName (trashRefusedName, font, (float) noticeArea.getWidth() - font.getStringWidthFloat (told)),
+                        noticeArea, juce::Justification::centredLeft, false);
+        }
     }
 } // namespace tharnly
