@@ -43,7 +43,7 @@ namespace tharnly::briefing
                             "THRESHOLD and RELEASE control the gate. Grab either and the gate arms itself. Raise THRESHOLD to gate everything below a certain level — tighten up loose material or create rhythmic chops.",
                             "NOISE SC: the noise bed rides the gate — hiss and crackle under the music while it plays, gone when it stops. Your signal itself passes unchopped.",
                             "JITTER SC: the wobble rides the gate the same way — instability while the track leans in, steady when it gets quiet.",
-                            "Want the old noise-triggered stutter? Open the GATE/DELAY folder and set DETECTOR to Noise." }) },
+                            "Want the old noise-triggered stutter? Open the GATE/DELAY folder and set DETECTOR to Sidechain." }) },
             { "MACHINE DRIFT + THE MIX",
               paragraphs ({ "MACHINE DRIFT makes the plugin behave like aging hardware. Drive, sample rate, and tone wander independently on L and R.",
                             "DRIFT = amount.  MOTION = speed.  STEREO = how much L and R diverge.",

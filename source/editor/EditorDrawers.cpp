@@ -44,6 +44,8 @@ namespace tharnly
             };
             addChildComponent (*section.drawer);
             section.drawer->setBounds (0, 0, designWidth, designHeight);
+            // Its opaque fill hides the header band: the animation pauses while it is open.
+            headerAnimation.addCover (*section.drawer);
         }
     }
 

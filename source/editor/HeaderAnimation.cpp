@@ -1,5 +1,6 @@
 #include "editor/HeaderAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tharnly
@@ -54,6 +55,29 @@ namespace tharnly
     HeaderAnimation::~HeaderAnimation()
     {
         stopTimer();
+        for (auto& cover : covers)
+            if (cover != nullptr)
+                cover->removeComponentListener (this);
+    }
+
+    void HeaderAnimation::addCover (juce::Component& cover)
+    {
+        covers.emplace_back (&cover);
+        cover.addComponentListener (this);
+        updateTimer();
+    }
+
+    void HeaderAnimation::componentBeingDeleted (juce::Component& component)
+    {
+        component.removeComponentListener (this);
+        covers.erase (std::remove (covers.begin(), covers.end(), &component), covers.end());
+        updateTimer();
+    }
+
+    bool HeaderAnimation::isCovered() const
+    {
+        // Covers are siblings in front of the band, so their bounds and ours are in the same units.
+        return std::any_of (covers.begin(), covers.end(), [this] (const auto& cover) { return cover != nullptr && cover->isVisible() && cover->getBounds().contains (getBounds()); });
     }
 
     void HeaderAnimation::drawGlints()
@@ -105,7 +129,7 @@ namespace tharnly
 
     void HeaderAnimation::updateTimer()
     {
-        if (enabled && recording && isShowing())
+        if (enabled && recording && isShowing() && ! isCovered())
         {
             if (! isTimerRunning())
                 startTimer (frameIntervalMs);
@@ -137,6 +161,12 @@ namespace tharnly
 
     void HeaderAnimation::timerCallback()
     {
+        // A frame already due when a cover came over the band paints nothing beneath it.
+        if (isCovered())
+        {
+            stopTimer();
+            return;
+        }
         advance();
         repaint();
     }

@@ -3,17 +3,20 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 namespace tharnly
 {
     /**
         A transparent layer over the header band that comes alive while a capture records: falling light
         streaks in two layers, two faint washes sweeping sideways, a pulsing warm glow and six twinkling
-        specks. Its timer runs only while it is switched on, a capture records and it is showing; otherwise
-        it draws nothing and costs nothing. Clicks pass through it to the header beneath.
+        specks. Its timer runs only while it is switched on, a capture records, it is showing and nothing
+        covers it (a drawer open over the band); otherwise it draws nothing and costs nothing. Clicks pass
+        through it to the header beneath.
     */
     class HeaderAnimation : public juce::Component,
-                            private juce::Timer
+                            private juce::Timer,
+                            private juce::ComponentListener
     {
     public:
         HeaderAnimation();
@@ -42,9 +45,16 @@ namespace tharnly
         void setAnimationEnabled (bool shouldBeEnabled);
         bool isAnimationEnabled() const noexcept { return enabled; }
 
-        /** Starts the timer when switched on, recording and showing (a running timer is left alone);
-            otherwise stops it. */
+        /** Starts the timer when switched on, recording, showing and not covered (a running timer is left
+            alone); otherwise stops it. */
         void updateTimer();
+
+        /** A sibling that hides the whole band while it is visible over it (a drawer with an opaque fill):
+            the animation pauses beneath it and carries on when it goes, whoever shows or hides it. */
+        void addCover (juce::Component& cover);
+
+        /** A cover is visible over the whole band. */
+        bool isCovered() const;
 
         /** A fresh random field of streaks, drawn at each recording start. */
         void scatterParticles();
@@ -72,11 +82,15 @@ namespace tharnly
         void parentHierarchyChanged() override { updateTimer(); }
         void paint (juce::Graphics&) override;
 
-        /** One frame: advance, then repaint the band. */
+        /** One frame: advance, then repaint the band; under a cover, stop instead. */
         void timerCallback() override;
 
     private:
         void drawGlints();
+
+        void componentVisibilityChanged (juce::Component&) override { updateTimer(); }
+        void componentMovedOrResized (juce::Component&, bool, bool) override { updateTimer(); }
+        void componentBeingDeleted (juce::Component&) override;
 
         bool enabled = true;
         float sweepPhase = 0.0f;
@@ -85,6 +99,7 @@ namespace tharnly
         juce::Random random;
         std::array<Glint, numGlints> glints;
         std::array<Particle, numParticles> particles;
+        std::vector<juce::Component::SafePointer<juce::Component>> covers;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HeaderAnimation)
     };

@@ -60,6 +60,13 @@ namespace tharnly::platform
     bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target);
     bool moveFileWithoutReplacing (const juce::File& source, const juce::File& target, const MoveSteps& steps);
 
+    /**
+        Moves a file that exists but cannot be used out of the way, since it may hold what another program
+        wrote: beside it, as "<name>.unreadable-<time>" ("-<n>" added after the first of the same second).
+        Of such files only the newest keptAsides stay. False when it could not be moved.
+    */
+    bool setAsideUnreadableFile (const juce::File& file, int keptAsides);
+
     /** What opening or reading a file found. */
     enum class FileAccess
     {
@@ -146,12 +153,16 @@ namespace tharnly::platform
         void exit();
         bool isLocked() const noexcept { return handle >= 0; }
 
+        /** The last enter failed only because another holder had the lock (not for want of a lock file). */
+        bool wasBusy() const noexcept { return busy; }
+
         /** The file behind a lock of this name. */
         static juce::File getLockFile (const juce::String& name);
 
     private:
         juce::String lockName;
         int handle = -1;
+        bool busy = false;
 
         JUCE_DECLARE_NON_COPYABLE (UserLock)
     };

@@ -386,6 +386,7 @@ namespace tharnly::platform
 
     bool UserLock::enter (int timeoutMilliseconds)
     {
+        busy = false;
         if (handle >= 0)
             return true;
 
@@ -421,7 +422,10 @@ namespace tharnly::platform
             if (errno != EWOULDBLOCK && errno != EINTR)
                 break;
             if (juce::Time::getMillisecondCounter() >= deadline)
+            {
+                busy = true;
                 break;
+            }
             juce::Thread::sleep (lockPollMilliseconds);
         }
         ::close (fd);

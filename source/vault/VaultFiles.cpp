@@ -42,7 +42,6 @@ namespace tharnly
 
             /** Unreadable edits files kept beside the new one, newest first, for recovery by hand. */
             constexpr int keptUnreadableEditsFiles = 3;
-            const char* const unreadableEditsInfix = ".unreadable-";
 
             /** Highest numbered sibling tried before giving up, and the digits of the largest. */
             constexpr int maximumSiblingNumber = 100000;
@@ -110,52 +109,6 @@ namespace tharnly
                 if (! stream->openedOk() || ! readWavLayout (*stream, layout) || ! isWithinFileLimits (layout))
                     return {};
                 return stream;
-            }
-
-            /**
-                Moves an edits file that exists but cannot be read out of the way under a name of its own,
-                since it may hold another instance's edits, and drops the oldest such files beyond a few.
-            */
-            bool setAsideUnreadableEditsFile (const juce::File& folder)
-            {
-                const auto prefix = juce::String (editsFileName) + unreadableEditsInfix;
-                const auto time = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-
-                // Named by the time and a number after it (none counts as 1): the newest sorts first by both.
-                const auto keyOf = [&] (const juce::File& file)
-                {
-                    const auto rest = file.getFileName().substring (prefix.length());
-                    return std::make_pair (rest.substring (0, time.length()), juce::jmax (1, rest.substring (time.length() + 1).getIntValue()));
-                };
-                const auto newestFirst = [&]
-                {
-                    auto asides = folder.findChildFiles (juce::File::findFilesAndDirectories, false, prefix + "*");
-                    std::sort (asides.begin(), asides.end(), [&] (const juce::File& a, const juce::File& b) { return keyOf (a) > keyOf (b); });
-                    return asides;
-                };
-
-                // After every earlier one of the same second, so a name freed by pruning never goes to a newer file.
-                auto number = 1;
-                for (const auto& aside : newestFirst())
-                    if (keyOf (aside).first == time)
-                        number = juce::jmax (number, keyOf (aside).second + 1);
-
-                const auto editsFile = folder.getChildFile (editsFileName);
-                for (;; ++number)
-                {
-                    if (number > maximumSiblingNumber)
-                        return false;
-                    const auto aside = folder.getChildFile (prefix + time + (number == 1 ? juce::String() : "-" + juce::String (number)));
-                    if (platform::moveFileWithoutReplacing (editsFile, aside))
-                        break;
-                    if (! aside.exists() && ! aside.isSymbolicLink())
-                        return false; // not a name clash: the folder refuses the move
-                }
-
-                const auto asides = newestFirst();
-                for (int i = keptUnreadableEditsFiles; i < asides.size(); ++i)
-                    asides[i].deleteFile();
-                return true;
             }
 
             juce::var editsObjectFor (const CaptureEntry& entry)
@@ -599,7 +552,7 @@ namespace tharnly
                 return false;
 
             // A file that could not be read may hold other instances' edits: it is kept, never written over.
-            if (existingFile.state == EditsFile::State::unreadable && ! setAsideUnreadableEditsFile (folder))
+            if (existingFile.state == EditsFile::State::unreadable && ! platform::setAsideUnreadableFile (editsFile, keptUnreadableEditsFiles))
                 return false;
             return temporary.overwriteTargetFileWithTemporary();
         }

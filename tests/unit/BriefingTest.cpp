@@ -2,11 +2,13 @@
 // paged overlay, and the editor that shows it until the user has paged through it or skipped it.
 
 #include "EditorTestSupport.h"
+#include "GateDrawerTestAccess.h"
 #include "RepaintRecorder.h"
 #include "platform/PlatformServices.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <map>
@@ -122,9 +124,6 @@ TEST_F (BriefingSettings, UntrustworthyFilesReadAsUnseenAndAreNeverRewritten)
 
     const auto valid = settingsWith ({ { "other", "kept" } });
     const Case cases[] = {
-        { "truncated", [] { writeSettings ("<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"seen_QLN-001\" val=\"1\"/"); }, false },
-        { "not a settings document", [] { writeSettings ("<SOMETHING><VALUE name=\"seen_QLN-001\" val=\"1\"/></SOMETHING>"); }, false },
-        { "binary noise", [] { writeSettings (juce::String::repeatedString ("\x01\x7f garbage ", 100)); }, false },
         { "huge", [&]
           {
               writeSettings (valid);
@@ -174,15 +173,33 @@ TEST_F (BriefingSettings, UntrustworthyFilesReadAsUnseenAndAreNeverRewritten)
 
 TEST_F (BriefingSettings, AFileThatCannotBeReadIsLeftAlone)
 {
-    if (isRoot())
-        GTEST_SKIP() << "permissions do not stop root from reading";
+    const auto held = settingsWith ({ { "seen_QLN-001", "1" }, { "other", "kept" } });
+    const auto expectLeftAlone = [&]
+    {
+        EXPECT_TRUE (isBriefingUnseen ("QLN-001"));
+        EXPECT_FALSE (markBriefingSeen ("QLN-001"));
+        EXPECT_TRUE (isBriefingUnseen ("QLN-001"));
+    };
+    writeSettings (held);
 
-    writeSettings (settingsWith ({ { "seen_QLN-001", "1" }, { "other", "kept" } }));
-    ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0200), 0); // writable, not readable
-    EXPECT_TRUE (isBriefingUnseen ("QLN-001"));
-    EXPECT_FALSE (markBriefingSeen ("QLN-001"));
-    ::chmod (settingsFile().getFullPathName().toRawUTF8(), 0600);
-    EXPECT_EQ (settingsFile().loadFileAsString(), settingsWith ({ { "seen_QLN-001", "1" }, { "other", "kept" } }));
+    // A read refused as it is for want of rights (permission bits do not stop root, so the refusal is played).
+    {
+        setBriefingSettingsReader ([] (const juce::File&, juce::int64, juce::MemoryBlock&) { return platform::FileAccess::failed; });
+        const juce::ScopeGuard restoreReader { [] { setBriefingSettingsReader (nullptr); } };
+        expectLeftAlone();
+    }
+    EXPECT_EQ (settingsFile().loadFileAsString(), held);
+    EXPECT_TRUE (strayFiles().isEmpty()) << strayFiles().joinIntoString (", ");
+
+    // The same through the file's own permission bits, where they apply.
+    if (! isRoot())
+    {
+        ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0200), 0); // writable, not readable
+        expectLeftAlone();
+        ::chmod (settingsFile().getFullPathName().toRawUTF8(), 0600);
+        EXPECT_EQ (settingsFile().loadFileAsString(), held);
+        EXPECT_TRUE (strayFiles().isEmpty()) << strayFiles().joinIntoString (", ");
+    }
 }
 
 TEST_F (BriefingSettings, AWriteThatFailsLeavesTheOldFileWhole)
@@ -206,15 +223,21 @@ TEST_F (BriefingSettings, InstancesMarkingAtOnceKeepEachOthersFlags)
     const auto lockFile = platform::UserLock::getLockFile ("QuellanPlugins.settings");
     EXPECT_TRUE (lockFile.isAChildOf (folder));
 
-    // While another instance writes, marking waits, then gives up without touching the file.
+    // While another instance writes, marking does not wait: the mark is kept (this process already counts it
+    // as seen) and written once the other lets go, however long that takes.
     writeSettings (settingsWith ({ { "other", "kept" } }));
+    const auto before = bytesOf (settingsFile());
     {
         platform::UserLock other ("QuellanPlugins.settings");
         ASSERT_TRUE (other.enter (0));
-        EXPECT_FALSE (markBriefingSeen ("QLN-001"));
-        EXPECT_TRUE (isBriefingUnseen ("QLN-001"));
+        EXPECT_TRUE (markBriefingSeen ("QLN-001"));
+        EXPECT_FALSE (isBriefingUnseen ("QLN-001"));
+        EXPECT_TRUE (bytesOf (settingsFile()) == before);
     }
+    waitForBriefingMarks();
     EXPECT_TRUE (lockFile.existsAsFile());
+    EXPECT_EQ (juce::PropertiesFile (settingsFile(), makeBriefingSettingsOptions()).getValue ("seen_QLN-001"), "1");
+    EXPECT_EQ (juce::PropertiesFile (settingsFile(), makeBriefingSettingsOptions()).getValue ("other"), "kept");
 
     // Four instances each marking their own cases at the same time: no flag is lost.
     constexpr int instances = 4, casesEach = 12;
@@ -229,13 +252,16 @@ TEST_F (BriefingSettings, InstancesMarkingAtOnceKeepEachOthersFlags)
                               });
     for (auto& thread : threads)
         thread.join();
+    waitForBriefingMarks();
 
+    // Every flag is in the file itself, whichever instance found the lock busy.
     EXPECT_EQ (failures.load(), 0);
+    const juce::PropertiesFile written (settingsFile(), makeBriefingSettingsOptions());
     for (int t = 0; t < instances; ++t)
         for (int i = 0; i < casesEach; ++i)
-            EXPECT_FALSE (isBriefingUnseen ("CASE-" + juce::String (t) + "-" + juce::String (i))) << t << " " << i;
-    EXPECT_TRUE (isBriefingUnseen ("QLN-001"));
-    EXPECT_EQ (juce::PropertiesFile (settingsFile(), makeBriefingSettingsOptions()).getValue ("other"), "kept");
+            EXPECT_EQ (written.getValue ("seen_CASE-" + juce::String (t) + "-" + juce::String (i)), "1") << t << " " << i;
+    EXPECT_EQ (written.getValue ("seen_QLN-001"), "1");
+    EXPECT_EQ (written.getValue ("other"), "kept");
 }
 
 //==============================================================================
@@ -426,4 +452,64 @@ TEST_F (Briefing, PagingThroughInOneOfTwoOpenInstancesKeepsItAwayFromTheNext)
     OrvexProcessor thirdProcessor;
     OpenedEditor<> third (thirdProcessor.createEditorIfNeeded());
     EXPECT_EQ (EditorTestAccess (dynamic_cast<OrvexEditor&> (*third)).briefing(), nullptr);
+}
+
+TEST_F (Briefing, NamesTheDetectorChoiceAsTheGateDrawerListsIt)
+{
+    // "... set DETECTOR to <choice>." on the gate page must name an item the detector list really shows.
+    const juce::String lead ("set DETECTOR to ");
+    juce::StringArray named;
+    for (const auto& [pageTitle, body] : briefing::makePages())
+        if (body.contains (lead))
+            named.add (body.fromFirstOccurrenceOf (lead, false, false).upToFirstOccurrenceOf (".", false, false));
+    ASSERT_EQ (named.size(), 1);
+
+    openEditor();
+    auto& detectorBox = GateDrawerTestAccess (access().gateDrawer()).detectorBox();
+    juce::StringArray listed;
+    for (int i = 0; i < detectorBox.getNumItems(); ++i)
+        listed.add (detectorBox.getItemText (i));
+    EXPECT_TRUE (listed.contains (named[0])) << named[0] << " is not one of: " << listed.joinIntoString (", ");
+}
+
+TEST_F (Briefing, ASkipOverAGarbledSettingsFileIsRememberedAndTheFileKeptAside)
+{
+    const auto complete = settingsWith ({ { "windowSize", "640 480" }, { "seen_QLN-002", "1" } });
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { "truncated", complete.substring (0, complete.length() / 2) },
+        { "cut inside its last value", complete.upToLastOccurrenceOf ("val=\"", true, false) },
+        { "not a settings document", "<SOMETHING><VALUE name=\"seen_QLN-001\" val=\"1\"/></SOMETHING>" },
+        { "binary noise", juce::String::repeatedString ("\x01\x7f garbage ", 100) },
+    };
+
+    const auto asides = [] { return settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "QuellanPlugins.settings.unreadable-*"); };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettings (c.text);
+        const auto garbled = bytesOf (settingsFile());
+
+        // It reads as empty: the briefing shows, and a skip is written over it.
+        openEditor();
+        ASSERT_NE (access().briefing(), nullptr);
+        {
+            RepaintRecorder window (*editor);
+            window.click (centreOf (access().briefing()->getSkipButton(), window));
+        }
+        openEditor();
+        EXPECT_EQ (access().briefing(), nullptr);
+        EXPECT_FALSE (isBriefingUnseen ("QLN-001"));
+
+        // What the garbled file held is kept beside the new one, byte for byte.
+        const auto keptAside = asides();
+        EXPECT_TRUE (std::any_of (keptAside.begin(), keptAside.end(), [&] (const juce::File& f) { return bytesOf (f) == garbled; }));
+        settingsFile().deleteFile();
+    }
+    // Only the newest few are kept.
+    EXPECT_EQ (asides().size(), 3);
 }

@@ -233,6 +233,54 @@ TEST_F (HeaderAnimationInEditor, LiesBehindTheHeaderAndFollowsTheCapture)
     processor.stopCapture();
 }
 
+TEST_F (HeaderAnimationInEditor, PausesUnderAnOpenDrawerWhileTheGlowGoesOn)
+{
+    const juce::Rectangle<int> band { 0, 0, 900, 96 };
+    const juce::Rectangle<int> recordingGlow { 782, 556, 138, 138 }; // the panel's recording glow (window pixels at scale 1)
+    RepaintRecorder window (*editor);
+    ASSERT_TRUE (processor.startCapture());
+    access().tick();
+    ASSERT_TRUE (animation().isRunning());
+
+    // A real click on the NOISE tab opens its drawer over the whole canvas, the header band included.
+    window.click ({ 147.0f, 105.0f });
+    ASSERT_EQ (access().selectedTab(), "NOISE");
+    EXPECT_FALSE (animation().isRunning());
+    window.paintPending();
+    window.forgetRepaints();
+    const auto sweep = animation().getSweepPhase();
+    for (int i = 0; i < 8; ++i)
+    {
+        access().tick();
+        animation().timerCallback(); // a frame that was already due
+        window.paintPending();
+    }
+    EXPECT_FALSE (animation().isRunning());
+    EXPECT_EQ (animation().getSweepPhase(), sweep);
+    EXPECT_FALSE (window.dirty.intersectsRectangle (band));
+    EXPECT_GT (window.paints, 0); // the recording glow still pulses beside the drawer
+    window.forgetRepaints();
+    access().tick();
+    EXPECT_TRUE (window.dirty.intersectsRectangle (recordingGlow));
+
+    // A click outside the drawer's panel closes it: the band is uncovered and the animation carries on.
+    window.click ({ 3.0f, 3.0f });
+    ASSERT_EQ (access().selectedTab(), "SAMPLER");
+    EXPECT_TRUE (animation().isRunning());
+    window.paintPending();
+    window.forgetRepaints();
+    animation().timerCallback();
+    EXPECT_GT (animation().getSweepPhase(), sweep);
+    EXPECT_EQ (window.dirty.getBounds(), band);
+
+    // However a drawer is shown or hidden, the animation follows it.
+    access().gateDrawer().setVisible (true);
+    EXPECT_FALSE (animation().isRunning());
+    access().gateDrawer().setVisible (false);
+    EXPECT_TRUE (animation().isRunning());
+    processor.stopCapture();
+}
+
 TEST_F (HeaderAnimationInEditor, TheMenuSwitchStopsItAndSurvivesAStateSaveAndLoad)
 {
     RepaintRecorder window (*editor);
