@@ -98,7 +98,14 @@ TEST (HostedVault, ARecordingLeftRunningWhenTheEditorClosesIsWrittenWhileTheHost
         lit = pixels.pixelAt (recordingLamp) == lampLit;
     }
     ASSERT_GT (clicks, 0) << "the plug-in's window never appeared";
-    ASSERT_TRUE (lit) << "the recording lamp never lit after " << clicks << " clicks";
+    if (! lit)
+    {
+        // What the window showed, kept beside the test's HOME for whoever looks into it.
+        const auto seen = home.getSiblingFile ("vault-window-" + juce::Uuid().toString() + ".png");
+        juce::FileOutputStream out (seen);
+        juce::PNGImageFormat().writeImageToStream (pixels.imageOf ({ 0, 0, windowWidth, windowHeight }), out);
+        FAIL() << "the recording lamp never lit after " << clicks << " clicks; the window is in " << seen.getFullPathName();
+    }
 
     auto audio = sine (blockSize * 16, rate, 220.0, 0.25f);
     processInBlocks (*hosted, audio, blockSize, false);

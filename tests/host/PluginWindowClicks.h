@@ -108,24 +108,44 @@ namespace tharnly::host::testing
         /** The colour (0xRRGGBB) at a point of the top-level window, or nothing when it cannot be read. */
         std::optional<unsigned long> pixelAt (juce::Point<int> position) const
         {
+            std::optional<unsigned long> colour;
+            readArea ({ position.x, position.y, 1, 1 }, [&] (XImage& image) { colour = XGetPixel (&image, 0, 0) & 0xffffff; });
+            return colour;
+        }
+
+        /** The window's pixels in an area, as an image: what a failing test saw. */
+        juce::Image imageOf (juce::Rectangle<int> area) const
+        {
+            juce::Image picture;
+            readArea (area, [&] (XImage& image)
+                      {
+                          picture = juce::Image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+                          for (int y = 0; y < area.getHeight(); ++y)
+                              for (int x = 0; x < area.getWidth(); ++x)
+                                  picture.setPixelAt (x, y, juce::Colour ((juce::uint32) (0xff000000 | (XGetPixel (&image, x, y) & 0xffffff))));
+                      });
+            return picture;
+        }
+
+    private:
+        template <typename Reader>
+        void readArea (juce::Rectangle<int> area, Reader&& reader) const
+        {
             if (display == nullptr)
-                return std::nullopt;
+                return;
 
             // The window's own pixmap holds what it shows; it is named afresh, as a resize replaces it.
             const auto drawable = redirected ? XCompositeNameWindowPixmap (display, topLevel) : topLevel;
-            std::optional<unsigned long> colour;
-            if (auto* image = XGetImage (display, drawable, position.x, position.y, 1, 1, AllPlanes, ZPixmap))
+            if (auto* image = XGetImage (display, drawable, area.getX(), area.getY(), (unsigned int) area.getWidth(), (unsigned int) area.getHeight(), AllPlanes, ZPixmap))
             {
-                colour = XGetPixel (image, 0, 0) & 0xffffff;
+                reader (*image);
                 XDestroyImage (image);
             }
             if (redirected)
                 XFreePixmap (display, drawable);
             XSync (display, False);
-            return colour;
         }
 
-    private:
         Display* display = nullptr;
         ::Window topLevel = 0;
         bool redirected = false;
