@@ -34,10 +34,11 @@ namespace tharnly
             int x, y, w;
             bool active;
         };
+        // The lower captions start, as the upper ones do, right of their panel's corner screw.
         constexpr SectionCaption sectionCaptions[] = {
             { "SAMPLER", 18, 90, 158, false },       { "SAMPLER SPEED", 214, 90, 120, false }, { "PITCH", 360, 90, 100, false },
-            { "GLIDE", 520, 90, 168, false },        { "VELL", 716, 90, 164, false },          { "SHAPE / GATE", 6, 411, 340, false },
-            { "MACHINE DRIFT", 356, 411, 250, true }, { "LEVEL", 616, 411, 164, false },        { "METERS", 788, 411, 104, false },
+            { "GLIDE", 520, 90, 168, false },        { "VELL", 716, 90, 164, false },          { "SHAPE / GATE", 18, 411, 316, false },
+            { "MACHINE DRIFT", 368, 411, 226, true }, { "LEVEL", 628, 411, 140, false },        { "METERS", 800, 411, 82, false },
         };
 
         void drawSectionLabel (juce::Graphics& g, const SectionCaption& caption)

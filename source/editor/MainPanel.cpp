@@ -89,7 +89,7 @@ namespace tharnly
     {
         for (int i = 0; i < orvexProcessor.getNumPrograms(); ++i)
             presetBox.addItem (orvexProcessor.getProgramName (i), i + 1);
-        presetBox.setSelectedId (orvexProcessor.getCurrentProgram() + 1, juce::dontSendNotification);
+        showProgramInPresetBox (orvexProcessor.getCurrentProgram());
         presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xe0140f0a));
         presetBox.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
         presetBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffe9c46a));
@@ -187,8 +187,15 @@ namespace tharnly
         outputMeter.setVisible (true);
     }
 
+    void OrvexEditor::showProgramInPresetBox (int program)
+    {
+        presetBoxShownId = program + 1;
+        presetBox.setSelectedId (presetBoxShownId, juce::dontSendNotification);
+    }
+
     void OrvexEditor::choosePreset (int index)
     {
+        presetBoxShownId = index + 1;
         orvexProcessor.chooseProgram (index);
         orvexProcessor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     }
@@ -201,7 +208,7 @@ namespace tharnly
 
         const auto next = ((count + orvexProcessor.getCurrentProgram() + delta) % count + count) % count;
         orvexProcessor.chooseProgram (next);
-        presetBox.setSelectedId (next + 1, juce::dontSendNotification);
+        showProgramInPresetBox (next);
         orvexProcessor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     }
 
