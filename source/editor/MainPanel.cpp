@@ -2,13 +2,14 @@
 
 #include "editor/OrvexEditor.h"
 
+#include "editor/ManualPage.h"
 #include "editor/look/Palette.h"
-#include "platform/PlatformServices.h"
 #include "processor/OrvexProcessor.h"
 #include "processor/ParameterGestures.h"
 
+// A web address for MANUAL is a setting of the build; without one MANUAL opens the manual in the bundle.
 #ifndef THARNLY_MANUAL_URL
- #define THARNLY_MANUAL_URL "https://example.com/brannoch/tharnly/manual"
+ #define THARNLY_MANUAL_URL ""
 #endif
 
 namespace tharnly
@@ -109,7 +110,7 @@ namespace tharnly
         prevPresetButton.onClick = [this] { stepPreset (-1); };
         nextPresetButton.onClick = [this] { stepPreset (1); };
         openVaultButton.onClick = [this] { setVaultOpen (! vaultOpen); };
-        manualButton.onClick = [] { platform::openWebPage (juce::URL (THARNLY_MANUAL_URL)); };
+        manualButton.onClick = [] { manual::open (THARNLY_MANUAL_URL); };
     }
 
     void OrvexEditor::setUpControls()
