@@ -34,10 +34,11 @@ namespace tharnly
             int x, y, w;
             bool active;
         };
+        // The lower captions start, as the upper ones do, right of their panel's corner screw.
         constexpr SectionCaption sectionCaptions[] = {
             { "SAMPLER", 18, 90, 158, false },       { "SAMPLER SPEED", 214, 90, 120, false }, { "PITCH", 360, 90, 100, false },
-            { "GLIDE", 520, 90, 168, false },        { "VELL", 716, 90, 164, false },          { "SHAPE / GATE", 6, 411, 340, false },
-            { "MACHINE DRIFT", 356, 411, 250, true }, { "LEVEL", 616, 411, 164, false },        { "METERS", 788, 411, 104, false },
+            { "GLIDE", 520, 90, 168, false },        { "VELL", 716, 90, 164, false },          { "SHAPE / GATE", 18, 411, 316, false },
+            { "MACHINE DRIFT", 368, 411, 226, true }, { "LEVEL", 628, 411, 140, false },        { "METERS", 800, 411, 82, false },
         };
 
         void drawSectionLabel (juce::Graphics& g, const SectionCaption& caption)
@@ -266,6 +267,15 @@ namespace tharnly
         g.drawEllipse (821.0f, 555.0f, 60.0f, 60.0f, 2.0f);
         g.setColour (juce::Colour (0xffffd890).withAlpha (0.3f * pulse));
         g.drawEllipse (818.0f, 552.0f, 66.0f, 66.0f, 1.0f);
+
+        // The capture lamp drawn dark in the evidence strip lights with the glow: the glass, then its glint.
+        constexpr float lampRadius = 6.5f;
+        const auto lit = juce::jlimit (0.0f, 1.0f, recordingGlow * (0.55f + 0.45f * pulse));
+        g.setGradientFill (juce::ColourGradient (juce::Colour (0xffffb070).withAlpha (lit), cx - 1.5f, cy - 1.5f, juce::Colour (0xffd8502a).withAlpha (lit),
+                                                 cx + lampRadius, cy + lampRadius, true));
+        g.fillEllipse (cx - lampRadius, cy - lampRadius, 2.0f * lampRadius, 2.0f * lampRadius);
+        g.setColour (juce::Colours::white.withAlpha (0.45f * lit));
+        g.fillEllipse (cx - 0.55f * lampRadius, cy - 0.65f * lampRadius, 0.6f * lampRadius, 0.42f * lampRadius);
     }
 
     juce::Rectangle<float> OrvexEditor::buildStampBounds() const noexcept

@@ -29,9 +29,11 @@ namespace tharnly
 
     void OrvexEditor::timerCallback()
     {
-        // A program change from the host shows up within one tick.
-        if (presetBox.getSelectedId() != orvexProcessor.getCurrentProgram() + 1)
-            presetBox.setSelectedId (orvexProcessor.getCurrentProgram() + 1, juce::dontSendNotification);
+        // A program change from the host shows up within one tick. A pick the box has not yet told the editor
+        // about is left showing: its notice arrives later and must win.
+        const auto pickPending = presetBox.getSelectedId() != presetBoxShownId;
+        if (! pickPending && presetBoxShownId != orvexProcessor.getCurrentProgram() + 1)
+            showProgramInPresetBox (orvexProcessor.getCurrentProgram());
 
         const auto recording = orvexProcessor.isCapturing();
         followRecordingState (recording);

@@ -2,13 +2,14 @@
 
 #include "editor/OrvexEditor.h"
 
+#include "editor/ManualPage.h"
 #include "editor/look/Palette.h"
-#include "platform/PlatformServices.h"
 #include "processor/OrvexProcessor.h"
 #include "processor/ParameterGestures.h"
 
+// A web address for MANUAL is a setting of the build; without one MANUAL opens the manual in the bundle.
 #ifndef THARNLY_MANUAL_URL
- #define THARNLY_MANUAL_URL "https://example.com/brannoch/tharnly/manual"
+ #define THARNLY_MANUAL_URL ""
 #endif
 
 namespace tharnly
@@ -89,7 +90,7 @@ namespace tharnly
     {
         for (int i = 0; i < orvexProcessor.getNumPrograms(); ++i)
             presetBox.addItem (orvexProcessor.getProgramName (i), i + 1);
-        presetBox.setSelectedId (orvexProcessor.getCurrentProgram() + 1, juce::dontSendNotification);
+        showProgramInPresetBox (orvexProcessor.getCurrentProgram());
         presetBox.setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xe0140f0a));
         presetBox.setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
         presetBox.setColour (juce::ComboBox::textColourId, juce::Colour (0xffe9c46a));
@@ -109,7 +110,7 @@ namespace tharnly
         prevPresetButton.onClick = [this] { stepPreset (-1); };
         nextPresetButton.onClick = [this] { stepPreset (1); };
         openVaultButton.onClick = [this] { setVaultOpen (! vaultOpen); };
-        manualButton.onClick = [] { platform::openWebPage (juce::URL (THARNLY_MANUAL_URL)); };
+        manualButton.onClick = [] { manual::open (THARNLY_MANUAL_URL); };
     }
 
     void OrvexEditor::setUpControls()
@@ -187,8 +188,15 @@ namespace tharnly
         outputMeter.setVisible (true);
     }
 
+    void OrvexEditor::showProgramInPresetBox (int program)
+    {
+        presetBoxShownId = program + 1;
+        presetBox.setSelectedId (presetBoxShownId, juce::dontSendNotification);
+    }
+
     void OrvexEditor::choosePreset (int index)
     {
+        presetBoxShownId = index + 1;
         orvexProcessor.chooseProgram (index);
         orvexProcessor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     }
@@ -201,7 +209,7 @@ namespace tharnly
 
         const auto next = ((count + orvexProcessor.getCurrentProgram() + delta) % count + count) % count;
         orvexProcessor.chooseProgram (next);
-        presetBox.setSelectedId (next + 1, juce::dontSendNotification);
+        showProgramInPresetBox (next);
         orvexProcessor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     }
 

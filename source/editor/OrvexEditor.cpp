@@ -1,6 +1,7 @@
 #include "editor/OrvexEditor.h"
 
 #include "editor/UiSettings.h"
+#include "editor/look/OpenDrags.h"
 #include "processor/OrvexProcessor.h"
 
 #include <cmath>
@@ -117,6 +118,8 @@ namespace tharnly
 
     OrvexEditor::~OrvexEditor()
     {
+        // The host hears the end of every gesture a drag opened, in the window and in the drawers alike.
+        endOpenDrags (*this);
         stopTimer();
         speedFader.setLookAndFeel (nullptr);
         pitchFader.setLookAndFeel (nullptr);

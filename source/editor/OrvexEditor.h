@@ -141,6 +141,7 @@ namespace tharnly
 
         void choosePreset (int index);
         void stepPreset (int delta);
+        void showProgramInPresetBox (int program);
         void restoreClassicConverter();
         void gridClicked();
         void musClicked();
@@ -185,6 +186,9 @@ namespace tharnly
         int hoveredTab = -1;
         juce::MouseCursor tabCursor;
         bool vaultOpen = false;
+        // The preset box's item the editor itself last selected: any other item showing is a user's pick whose
+        // notice is still on its way.
+        int presetBoxShownId = 0;
 
         ScaleCanvas canvas;
         float uiScale = 1.0f;

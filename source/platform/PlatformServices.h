@@ -127,6 +127,13 @@ namespace tharnly::platform
     /** Opens a web page in the default browser, without a shell in between. */
     bool openWebPage (const juce::URL& address);
 
+    /** The argument vector that opens a local page (HTML) in the default browser, by its escaped "file://"
+        URI; empty unless the page is a regular file. */
+    juce::StringArray openLocalPageCommand (const juce::File& page);
+
+    /** Opens a local page in the default browser, without a shell in between. */
+    bool openLocalPage (const juce::File& page);
+
     /** A path with every byte of its UTF-8 form escaped as %XX, except letters, digits, "/-_.~". */
     juce::String percentEncodedPath (const juce::String& path);
 

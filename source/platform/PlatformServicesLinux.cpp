@@ -366,6 +366,20 @@ namespace tharnly::platform
         return ! command.isEmpty() && launchDetached (command);
     }
 
+    juce::StringArray openLocalPageCommand (const juce::File& page)
+    {
+        // Escaped, so a name with spaces, quotes or "$(...)" reaches the browser as the same path.
+        if (! RegularFileInputStream (page).openedOk())
+            return {};
+        return { "xdg-open", fileDragUri (page) };
+    }
+
+    bool openLocalPage (const juce::File& page)
+    {
+        const auto command = openLocalPageCommand (page);
+        return ! command.isEmpty() && launchDetached (command);
+    }
+
     //==============================================================================
     UserLock::UserLock (const juce::String& name)
         : lockName (juce::File::createLegalFileName (name))

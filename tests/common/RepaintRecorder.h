@@ -83,6 +83,22 @@ namespace tharnly::testing
         /** A move with the left button held, after press. */
         void dragTo (juce::Point<float> position) { send (position, juce::ModifierKeys::leftButtonModifier, 10); }
 
+        /** Wheel notches over a point, a tenth of a second apart: positive scrolls up, as a mouse wheel's
+            notch does on Linux. */
+        void wheel (juce::Point<float> position, float notches)
+        {
+            constexpr float notchDelta = 50.0f / 256.0f; // what JUCE's X11 peer reports for one notch
+            juce::MouseWheelDetails details;
+            details.deltaX = 0.0f;
+            details.deltaY = notches * notchDelta;
+            details.isReversed = false;
+            details.isSmooth = false;
+            details.isInertial = false;
+            eventTime += 100;
+            if (auto* peer = getPeer())
+                peer->handleMouseWheel (juce::MouseInputSource::InputSourceType::mouse, position, eventTime, details);
+        }
+
         void forgetRepaints()
         {
             dirty.clear();

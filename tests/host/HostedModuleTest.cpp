@@ -117,3 +117,21 @@ TEST (HostedModule, OnlyStereoInAndStereoOutIsAccepted)
     EXPECT_EQ (hosted->getBus (true, 0)->getCurrentLayout(), stereo);
     EXPECT_EQ (hosted->getBus (false, 0)->getCurrentLayout(), stereo);
 }
+
+TEST (HostedModule, TheBundleCarriesTheManualWithEveryPictureItShows)
+{
+    const auto page = builtBundle().getChildFile ("Contents/Resources/manual/index.html");
+    ASSERT_TRUE (page.existsAsFile()) << page.getFullPathName();
+
+    // Every picture the page shows, found by its relative path as a browser would.
+    const auto text = page.loadFileAsString();
+    int pictures = 0;
+    for (auto rest = text.fromFirstOccurrenceOf ("src=\"", false, false); rest.isNotEmpty(); rest = rest.fromFirstOccurrenceOf ("src=\"", false, false))
+    {
+        const auto source = rest.upToFirstOccurrenceOf ("\"", false, false);
+        EXPECT_TRUE (page.getParentDirectory().getChildFile (source).existsAsFile()) << source;
+        ++pictures;
+    }
+    EXPECT_GT (pictures, 0);
+    EXPECT_TRUE (text.contains ("<title>Tharnly manual</title>"));
+}

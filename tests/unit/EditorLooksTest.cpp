@@ -40,6 +40,17 @@ namespace
         return false;
     }
 
+    /** A fader as the main panel has it: vertical, no text box, two octaves either way, semitone ticks. */
+    void setUpAsMainFader (SnapSlider& fader, PitchSliderLAF& look)
+    {
+        fader.setLookAndFeel (&look);
+        fader.setSliderStyle (juce::Slider::LinearVertical);
+        fader.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+        fader.setRange (-24.0, 24.0);
+        fader.setBounds (0, 0, 128, 262);
+        fader.ticks = makeSemitoneTicks();
+    }
+
     juce::Image solidImage (int width, int height)
     {
         juce::Image image (juce::Image::ARGB, width, height, true);
@@ -175,6 +186,37 @@ TEST (OutputMeter, SegmentsFollowTheLevelInThreeDecibelSteps)
         EXPECT_EQ (OutputMeter::litSegments (c.level), c.lit) << c.level;
 }
 
+TEST (OutputMeter, BarsStandSideBySideEachOverItsCaptionWithEveryMarkWhole)
+{
+    // The main panel's meter and a few other sizes.
+    for (const auto& [width, height] : { std::pair { 86, 96 }, std::pair { 60, 60 }, std::pair { 172, 192 } })
+    {
+        const auto layout = OutputMeter::layoutFor (width, height);
+        const juce::Rectangle<int> meter (0, 0, width, height);
+        EXPECT_LT (layout.inBar.getRight(), layout.outBar.getX()) << width;
+        EXPECT_GT (layout.inBar.getWidth(), 0.0f);
+        EXPECT_EQ (layout.inBar.getWidth(), layout.outBar.getWidth());
+
+        // Each caption under its own bar: centred on it, clear of the other bar.
+        EXPECT_NEAR ((float) layout.inCaption.getCentreX(), layout.inBar.getCentreX(), 1.0f);
+        EXPECT_NEAR ((float) layout.outCaption.getCentreX(), layout.outBar.getCentreX(), 1.0f);
+        EXPECT_LE ((float) layout.inCaption.getRight(), layout.outBar.getX() + 1.0f);
+        EXPECT_GE ((float) layout.outCaption.getX(), layout.inBar.getRight() - 1.0f);
+        EXPECT_GE ((float) layout.inCaption.getY(), layout.inBar.getBottom());
+
+        // Every mark, the top "0" included, lies whole inside the meter, beside the bars.
+        for (const auto db : { 0.0f, -6.0f, -12.0f, -24.0f, -48.0f })
+        {
+            EXPECT_TRUE (meter.contains (layout.markLeft (db))) << width << " " << db;
+            EXPECT_TRUE (meter.contains (layout.markRight (db))) << width << " " << db;
+            EXPECT_LE ((float) layout.markLeft (db).getRight(), layout.inBar.getX());
+            EXPECT_GE ((float) layout.markRight (db).getX(), layout.outBar.getRight());
+        }
+        EXPECT_FLOAT_EQ (layout.heightOf (0.0f), layout.inBar.getY());
+        EXPECT_FLOAT_EQ (layout.heightOf (-48.0f), layout.inBar.getBottom());
+    }
+}
+
 TEST (OutputMeter, FallsBackToRestAndRepaintsOnlyWhileMoving)
 {
     OutputMeter meter;
@@ -231,12 +273,7 @@ TEST (WidgetLooks, PaintAtEveryScaleWithAndWithoutArtwork)
         knob.slider.setValue (0.3);
 
         SnapSlider fader;
-        fader.setLookAndFeel (&faderLook);
-        fader.setSliderStyle (juce::Slider::LinearVertical);
-        fader.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
-        fader.setRange (-24.0, 24.0);
-        fader.setBounds (0, 0, 128, 262);
-        fader.ticks = makeSemitoneTicks();
+        setUpAsMainFader (fader, faderLook);
 
         LEDButton led ("GRID");
         led.setBounds (0, 0, 48, 16);
@@ -265,6 +302,55 @@ TEST (WidgetLooks, PaintAtEveryScaleWithAndWithoutArtwork)
         }
 
         knob.setLookAndFeel (nullptr);
+        fader.setLookAndFeel (nullptr);
+    }
+}
+
+TEST (PitchSliderLAF, TheWholeThumbStaysInsideTheFaderAtBothEnds)
+{
+    // The fader is painted without its clip, with room around it: whatever lands outside it would have been
+    // cut off. With the thumb picture's real proportions (55 units high on a fader 128 wide) and without it.
+    constexpr int margin = 40;
+    for (const auto withPicture : { false, true })
+    {
+        PitchSliderLAF faderLook;
+        if (withPicture)
+            faderLook.faderThumb = solidImage (302, 368);
+
+        SnapSlider fader;
+        setUpAsMainFader (fader, faderLook);
+
+        for (const auto scale : { 0.5f, 1.0f, 2.0f })
+            for (const auto end : { -24.0, 24.0 })
+                for (const auto snap : { false, true })
+                {
+                    fader.snapEnabled = snap;
+                    fader.setValue (end);
+                    const auto size = [scale] (int units) { return juce::roundToInt ((float) units * scale); };
+                    juce::Image image (juce::Image::ARGB, size (128 + 2 * margin), size (262 + 2 * margin), true);
+                    {
+                        juce::Graphics g (image);
+                        g.addTransform (juce::AffineTransform::translation ((float) margin, (float) margin).scaled (scale));
+                        fader.paint (g);
+                    }
+
+                    // The fader's own pixels, with one pixel for edges that antialiasing softens.
+                    const auto inside = juce::Rectangle<int> (size (margin), size (margin), size (128), size (262)).expanded (1);
+                    int outside = 0;
+                    for (int y = 0; y < image.getHeight(); ++y)
+                        for (int x = 0; x < image.getWidth(); ++x)
+                            if (! inside.contains (x, y) && image.getPixelAt (x, y).getAlpha() != 0)
+                                ++outside;
+                    EXPECT_EQ (outside, 0) << (withPicture ? "picture" : "drawn") << " thumb at " << end << ", scale " << scale
+                                           << (snap ? ", snapping" : "");
+                }
+
+        // The thumb's area lies inside the fader at both ends of the travel.
+        for (const auto end : { -24.0, 24.0 })
+        {
+            const auto area = faderLook.thumbArea (128.0f, (float) fader.getPositionOfValue (end));
+            EXPECT_TRUE (juce::Rectangle<float> (0.0f, 0.0f, 128.0f, 262.0f).contains (area)) << area.toString();
+        }
         fader.setLookAndFeel (nullptr);
     }
 }

@@ -2,6 +2,7 @@
 // the preset stepper, the tab strip, the header menu and the editor's timer.
 
 #include "EditorTestSupport.h"
+#include "MessagePump.h"
 #include "RepaintRecorder.h"
 #include "processor/FactoryPresets.h"
 
@@ -9,6 +10,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <set>
 
 using namespace tharnly;
 using namespace tharnly::testing;
@@ -93,6 +96,27 @@ namespace
         if (auto* knob = dynamic_cast<VellKnob*> (&widget))
             return widget.getPosition().toFloat() + juce::Point<float> ((float) knob->slider.getWidth() / 2.0f, (float) (knob->slider.getHeight() - 14) / 2.0f);
         return widget.getBounds().getCentre().toFloat();
+    }
+
+    /** Every showing slider from a component down, in the order they are stacked. */
+    void collectSliders (juce::Component& root, std::vector<juce::Slider*>& sliders)
+    {
+        if (! root.isVisible())
+            return;
+        if (auto* slider = dynamic_cast<juce::Slider*> (&root))
+            sliders.push_back (slider);
+        for (auto* child : root.getChildren())
+            collectSliders (*child, sliders);
+    }
+
+    /** Delivers every message posted so far (a combo box's notice, say), in order: up to a marker posted
+        behind them. */
+    void dispatchWaitingMessages()
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        while (! *reached)
+            juce::dispatchNextMessageOnSystemQueue (false);
     }
 } // namespace
 
@@ -445,4 +469,142 @@ TEST_F (MainPanel, TheSafetyLampAndItsCaptionAreSeenWhenLit)
     EXPECT_LT (outLamp.getRed(), 100);
     EXPECT_GT (brightestCaptionPixel(), outCaption + 0.2f);
     EXPECT_FALSE (access().deltaButton().getBounds().intersects (juce::Rectangle<int> (864, 86, 40, 9)));
+}
+
+TEST_F (MainPanel, AWheelNotchOnASnappingFaderMovesToTheNextTick)
+{
+    RepaintRecorder window (*editor);
+    const auto clickOn = [&] (LEDButton& led) { window.click (led.getBounds().getCentre().toFloat()); };
+
+    struct WheelCase
+    {
+        const char* what;
+        LEDButton* snapSwitch; // null: no snapping
+        SnapSlider* fader;
+        const char* parameterId;
+        float notchesEach;
+        std::vector<float> expected; // the value after each notch
+        float oneBack;               // after a notch the other way
+    };
+    const WheelCase cases[] = {
+        { "GRID up", &access().gridButton(), &access().speedFader(), "samplerSpeed", 1.0f, { 7.0f, 12.0f, 24.0f, 24.0f, 24.0f, 24.0f }, 12.0f },
+        { "MUS up", &access().musButton(), &access().speedFader(), "samplerSpeed", 1.0f, { 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 7.0f }, 5.0f },
+        { "MUSICAL down", &access().musicalButton(), &access().pitchFader(), "modernPitch", -1.0f, { -1.0f, -2.0f, -3.0f, -4.0f, -5.0f, -7.0f }, -5.0f },
+    };
+
+    for (const auto& wheelCase : cases)
+    {
+        wheelCase.fader->setValue (0.0, juce::sendNotificationSync);
+        if (! wheelCase.snapSwitch->getToggleState())
+            clickOn (*wheelCase.snapSwitch);
+        ASSERT_TRUE (wheelCase.fader->snapEnabled) << wheelCase.what;
+
+        HostEventRecorder host (processor);
+        const auto over = wheelCase.fader->getBounds().getCentre().toFloat();
+        for (size_t notch = 0; notch < wheelCase.expected.size(); ++notch)
+        {
+            window.wheel (over, wheelCase.notchesEach);
+            EXPECT_FLOAT_EQ (plain (wheelCase.parameterId), wheelCase.expected[notch]) << wheelCase.what << ", notch " << notch + 1;
+        }
+
+        // Each notch that moved the fader is one gesture; the notches at the end of the scale are none.
+        const auto moves = (int) std::set<float> (wheelCase.expected.begin(), wheelCase.expected.end()).size();
+        EXPECT_EQ (host.count ("begin " + std::string (wheelCase.parameterId)), moves) << wheelCase.what;
+        EXPECT_EQ (host.count ("end " + std::string (wheelCase.parameterId)), moves) << wheelCase.what;
+
+        // And back the other way.
+        window.wheel (over, -wheelCase.notchesEach);
+        EXPECT_FLOAT_EQ (plain (wheelCase.parameterId), wheelCase.oneBack) << wheelCase.what;
+        clickOn (*wheelCase.snapSwitch);
+    }
+
+    // Without snapping the wheel keeps JUCE's own small step: it moves off 0 without landing on a tick.
+    ASSERT_FALSE (access().speedFader().snapEnabled);
+    access().speedFader().setValue (0.0, juce::sendNotificationSync);
+    window.wheel (access().speedFader().getBounds().getCentre().toFloat(), 1.0f);
+    EXPECT_GT (plain ("samplerSpeed"), 0.0f);
+    EXPECT_LT (plain ("samplerSpeed"), 7.0f);
+}
+
+TEST_F (MainPanel, APresetPickWinsOverATimerTickBeforeItsNotice)
+{
+    ASSERT_EQ (processor.getCurrentProgram(), 0);
+    HostEventRecorder host (processor);
+
+    // A pick from the list tells the editor asynchronously; the timer runs before the notice arrives.
+    access().presetBox().setSelectedId (5, juce::sendNotificationAsync);
+    access().tick();
+    EXPECT_EQ (access().presetBox().getSelectedId(), 5);
+    dispatchWaitingMessages();
+    EXPECT_EQ (processor.getCurrentProgram(), 4);
+    EXPECT_EQ (access().presetBox().getSelectedId(), 5);
+    EXPECT_EQ (host.count ("program"), 1);
+
+    // The box still follows a program chosen elsewhere.
+    processor.setCurrentProgram (2);
+    access().tick();
+    EXPECT_EQ (access().presetBox().getSelectedId(), 3);
+    dispatchWaitingMessages();
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+}
+
+TEST_F (MainPanel, ClosingTheWindowMidDragEndsEveryOpenGesture)
+{
+    // Where to look for sliders: a main-panel widget by its place, or a drawer by its tab.
+    struct DragCase
+    {
+        juce::String tab; // empty: the main panel
+        juce::Rectangle<int> widgetBounds;
+    };
+    std::vector<DragCase> cases { { {}, { 210, 148, 128, 262 } }, { {}, { 360, 454, 64, 92 } }, { {}, { 212, 411, 22, 22 } } };
+    for (const auto& section : access().sectionDrawers())
+        cases.push_back ({ section.tabName, {} });
+
+    // A fresh window for each drag: the one before was closed under it.
+    const auto openAndFindSliders = [this] (const DragCase& dragCase)
+    {
+        openEditor();
+        std::vector<juce::Slider*> sliders;
+        if (dragCase.tab.isEmpty())
+        {
+            collectSliders (*widgetAt (access().canvas(), dragCase.widgetBounds), sliders);
+            return sliders;
+        }
+        access().selectDrawer (dragCase.tab);
+        for (const auto& section : access().sectionDrawers())
+            if (dragCase.tab == section.tabName)
+                collectSliders (*section.drawer, sliders);
+        return sliders;
+    };
+    const auto countOf = [] (const HostEventRecorder& host, const std::string& kind)
+    { return std::count_if (host.events.begin(), host.events.end(), [&kind] (const std::string& event) { return event.rfind (kind, 0) == 0; }); };
+
+    int dragged = 0;
+    for (const auto& dragCase : cases)
+    {
+        const auto sliderCount = openAndFindSliders (dragCase).size();
+        ASSERT_GT (sliderCount, 0u) << dragCase.tab;
+
+        for (size_t index = 0; index < sliderCount; ++index)
+        {
+            auto* slider = openAndFindSliders (dragCase)[index];
+            RepaintRecorder window (*editor);
+            const auto grab = window.getLocalPoint (slider, juce::Point<float> ((float) slider->getWidth() / 2.0f, (float) juce::jmax (1, slider->getHeight() - 14) / 2.0f));
+            HostEventRecorder host (processor);
+
+            window.press (grab);
+            window.dragTo (grab.translated (0.0f, -20.0f));
+            const auto begins = countOf (host, "begin ");
+            if (begins > 0)
+            {
+                ++dragged;
+                closeEditor();
+                EXPECT_EQ (countOf (host, "end "), begins) << "slider " << index << " of " << (dragCase.tab.isEmpty() ? "the main panel" : dragCase.tab);
+            }
+            window.release (grab);
+        }
+    }
+
+    // Every bound slider of the window and the drawers, not just a few.
+    EXPECT_GT (dragged, 30);
 }

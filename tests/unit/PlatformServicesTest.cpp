@@ -1,5 +1,6 @@
 #include "VaultTestSupport.h"
 
+#include "editor/ManualPage.h"
 #include "platform/PlatformServices.h"
 
 #include <cerrno>
@@ -284,5 +285,32 @@ namespace tharnly::testing
         EXPECT_TRUE (previousDirectory.setAsCurrentWorkingDirectory());
         EXPECT_FALSE (platform::launchDetached ({}));
         EXPECT_FALSE (platform::openFolder (folder.getChildFile ("missing")));
+    }
+
+    TEST_F (PlatformServices, TheManualOpensFromItsBundleByAnEscapedFileUriUnlessTheBuildNamesAnAddress)
+    {
+        // An installed bundle in a folder whose name a shell would run and a URI would misread.
+        const auto bundle = folder.getChildFile ("odd $(touch ran) \"q\" #1 100% 'x'").getChildFile ("Tharnly.vst3");
+        const auto module = bundle.getChildFile ("Contents/x86_64-linux/Tharnly.so");
+        const auto page = manual::pageInBundle (module);
+        EXPECT_EQ (page, bundle.getChildFile ("Contents/Resources/manual/index.html"));
+
+        // No page in the bundle, or a folder in its place: nothing to open.
+        EXPECT_TRUE (manual::openCommand ({}, module).isEmpty());
+        ASSERT_TRUE (page.createDirectory().wasOk());
+        EXPECT_TRUE (manual::openCommand ({}, module).isEmpty());
+        ASSERT_TRUE (page.deleteRecursively());
+        ASSERT_TRUE (page.replaceWithText ("<html></html>"));
+
+        const auto command = manual::openCommand ({}, module);
+        ASSERT_EQ (command.size(), 2);
+        EXPECT_EQ (command[0], "xdg-open");
+        EXPECT_TRUE (command[1].startsWith ("file:///"));
+        EXPECT_FALSE (command[1].containsAnyOf (" $()`\"'#"));
+        EXPECT_EQ (juce::URL::removeEscapeChars (command[1].fromFirstOccurrenceOf ("file://", false, false)), page.getFullPathName());
+
+        // The build's web address wins over the page; an address that is not a web page opens nothing.
+        EXPECT_EQ (manual::openCommand ("https://example.org/tharnly/manual", module), juce::StringArray ({ "xdg-open", "https://example.org/tharnly/manual" }));
+        EXPECT_TRUE (manual::openCommand ("file:///etc/passwd", module).isEmpty());
     }
 } // namespace tharnly::testing

@@ -1,7 +1,8 @@
 // The evidence strip at the foot of the main panel: the capture vault's plate. It carries the vault's name,
 // a record window (a captured waveform over a time scale of the longest capture), the drawn face of the OPEN
-// VAULT button exactly under the invisible widget, and at the right end a capture lens that the editor's
-// pulsing recording glow lights from above; that end is otherwise left plain.
+// VAULT button exactly under the invisible widget, and at the right end the capture lamp: a small indicator
+// lamp, captioned as one, that the editor's pulsing recording glow lights while the vault records. It is
+// drawn as a lamp, not a button: nothing there is clicked.
 
 #include "ArtworkKit.h"
 #include "ArtworkRegistry.h"
@@ -26,9 +27,10 @@ namespace tharnly::artwork
         const juce::Rectangle<float> titleArea (18.0f, 11.0f, 170.0f, 20.0f);
         const juce::Rectangle<float> subtitleArea (19.0f, 33.0f, 170.0f, 9.0f);
         const juce::Rectangle<float> recordWindow (206.0f, 10.0f, 292.0f, 38.0f);
-        constexpr float lensRadius = 13.0f;
-        constexpr float lensWellShare = 1.36f; // the round recess the lens sits in, as a share of its radius
-        const juce::Rectangle<float> lensCaptionArea (736.0f, 32.0f, 78.0f, 10.0f);
+        constexpr float lampRadius = 6.5f; // the glass; the bezel around it is a third wider
+        const juce::Colour lampGlass (0xffd8502a); // the recording red the glow brings out
+        const juce::Rectangle<float> lampCaptionArea (716.0f, 25.0f, 114.0f, 10.0f);
+        const juce::Rectangle<float> lampNoteArea (690.0f, 37.0f, 140.0f, 8.0f);
 
         constexpr int longestCaptureSeconds = 60; // the vault records at most a minute
 
@@ -129,12 +131,12 @@ namespace tharnly::artwork
                 engraveShape (canvas, arrowGlyph ({ x, openVaultButton.getCentreY() - chevronSize / 2.0f, chevronSize, chevronSize }, Direction::down), Palette::amber);
         }
 
-        void drawCaptureLens (DesignCanvas& canvas)
+        /** The capture lamp, dark until the editor's glow lights it, with a caption that says what it shows. */
+        void drawCaptureLamp (DesignCanvas& canvas)
         {
-            const auto well = lensWellShare * lensRadius;
-            drawRecess (canvas, juce::Rectangle<float> (2.0f * well, 2.0f * well).withCentre (glowCentre), well, juce::Colour (0xff0a0806));
-            drawLens (canvas, glowCentre, lensRadius, juce::Colour (0xffc8602a));
-            engraveCaption (canvas, "CAPTURE", captionFont (7.5f, true, 0.35f), lensCaptionArea, juce::Justification::centredRight, Palette::amber, 0.4f);
+            drawLamp (canvas, glowCentre, lampRadius, lampGlass, 0.0f);
+            engraveCaption (canvas, "CAPTURE", captionFont (7.5f, true, 0.35f), lampCaptionArea, juce::Justification::centredRight, Palette::amber, 0.4f);
+            printCaption (canvas, "LIT WHILE THE VAULT RECORDS", captionFont (5.5f, true, 0.12f), lampNoteArea, juce::Justification::centredRight, Palette::amber.withAlpha (0.7f));
         }
 
         juce::Image drawEvidenceStrip()
@@ -144,7 +146,7 @@ namespace tharnly::artwork
             drawTitle (canvas);
             drawRecordWindow (canvas);
             drawOpenVaultButton (canvas);
-            drawCaptureLens (canvas);
+            drawCaptureLamp (canvas);
             return canvas.finish();
         }
     } // namespace

@@ -112,6 +112,17 @@ namespace
         // The empty vault comes before the scenes that put captures into the sandbox's folder.
         static const std::vector<Scene> all {
             { "main", [] (OrvexProcessor&, OrvexEditor&) {} },
+            { "faders-at-ends", [] (OrvexProcessor& processor, OrvexEditor& editor)
+              {
+                  // Both thumbs at an end of their travel beside the end labels, and the meter with a full input
+                  // over a silent output.
+                  setPlain (processor, "samplerSpeed", 24.0f);
+                  setPlain (processor, "modernPitch", -24.0f);
+                  EditorTestAccess access (editor);
+                  access.speedDisplay().refresh();
+                  access.pitchDisplay().refresh();
+                  access.outputMeter().raiseLevels (1.0f, 0.0f);
+              } },
             { "vault-empty", [] (OrvexProcessor&, OrvexEditor& editor) { editor.setVaultOpen (true); } },
             { "vault-captures", [] (OrvexProcessor&, OrvexEditor& editor)
               {

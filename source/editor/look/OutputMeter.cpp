@@ -18,7 +18,11 @@ namespace tharnly
         // otherwise keep them full for many seconds while it falls.
         constexpr float highestLevel = 16.0f;
         constexpr int captionHeight = 11;
-        constexpr float barWidthFraction = 0.26f, inBarFraction = 0.3f, outBarFraction = 0.44f;
+        // The bars stand side by side in the middle, a gap apart, with the scale left and right of them.
+        constexpr float barWidthFraction = 0.2f, barGapFraction = 0.04f;
+        constexpr int markHeight = 10, markGap = 2;
+        // The bars start half a mark below the top, so the top mark's text is whole.
+        constexpr float meterTop = (float) markHeight / 2.0f;
 
         float heightFraction (float db) noexcept
         {
@@ -74,24 +78,59 @@ namespace tharnly
             repaint();
     }
 
+    OutputMeter::Layout OutputMeter::layoutFor (int width, int height) noexcept
+    {
+        const auto w = (float) width;
+        const auto barWidth = barWidthFraction * w;
+        const auto gap = barGapFraction * w;
+        const auto inX = (w - 2.0f * barWidth - gap) / 2.0f;
+        const auto outX = inX + barWidth + gap;
+
+        Layout layout;
+        layout.width = width;
+        layout.meterTop = juce::jmin (meterTop, (float) juce::jmax (height - captionHeight, 0));
+        layout.meterBottom = (float) juce::jmax (height - captionHeight, 0);
+        const auto barHeight = layout.meterBottom - layout.meterTop;
+        layout.inBar = { inX, layout.meterTop, barWidth, barHeight };
+        layout.outBar = { outX, layout.meterTop, barWidth, barHeight };
+
+        // Each caption is centred under its own bar, no wider than the bar and half the gap either side.
+        const auto captionTop = juce::jmax (height - captionHeight, 0);
+        layout.inCaption = juce::Rectangle<float> (inX - gap / 2.0f, (float) captionTop, barWidth + gap, (float) captionHeight).toNearestInt();
+        layout.outCaption = juce::Rectangle<float> (outX - gap / 2.0f, (float) captionTop, barWidth + gap, (float) captionHeight).toNearestInt();
+        return layout;
+    }
+
+    float OutputMeter::Layout::heightOf (float db) const
+    {
+        return meterBottom - (meterBottom - meterTop) * heightFraction (db);
+    }
+
+    juce::Rectangle<int> OutputMeter::Layout::markLeft (float db) const
+    {
+        return { 0, (int) (heightOf (db) - (float) markHeight / 2.0f), (int) (inBar.getX() - (float) markGap), markHeight };
+    }
+
+    juce::Rectangle<int> OutputMeter::Layout::markRight (float db) const
+    {
+        const auto left = (int) (outBar.getRight() + (float) markGap);
+        return { left, (int) (heightOf (db) - (float) markHeight / 2.0f), juce::jmax (0, width - left), markHeight };
+    }
+
     void OutputMeter::paint (juce::Graphics& g)
     {
-        const auto width = (float) getWidth();
-        const auto meterHeight = (float) juce::jmax (getHeight() - captionHeight, 0);
-        const auto barWidth = barWidthFraction * width;
-        const auto segmentPitch = meterHeight / (float) segmentCount;
-        const auto inX = inBarFraction * width;
-        const auto outX = outBarFraction * width;
+        const auto layout = layoutFor (getWidth(), getHeight());
+        const auto segmentPitch = layout.inBar.getHeight() / (float) segmentCount;
 
         constexpr int firstAmberSegment = 11, firstRedSegment = 14;
-        for (const auto& [barX, level] : { std::pair { inX, inputLevel }, std::pair { outX, outputLevel } })
+        for (const auto& [bar, level] : { std::pair { layout.inBar, inputLevel }, std::pair { layout.outBar, outputLevel } })
         {
             const auto lit = litSegments (level);
             for (int i = 0; i < segmentCount; ++i)
             {
                 const auto colour = juce::Colour (i < firstAmberSegment ? 0xffd8862a : i < firstRedSegment ? 0xffe79a22 : 0xffe5501e);
                 g.setColour (i < lit ? colour : colour.withAlpha ((juce::uint8) 31));
-                g.fillRect (barX, meterHeight - (float) (i + 1) * segmentPitch + 1.0f, barWidth, segmentPitch - 1.6f);
+                g.fillRect (bar.getX(), bar.getBottom() - (float) (i + 1) * segmentPitch + 1.0f, bar.getWidth(), segmentPitch - 1.6f);
             }
         }
 
@@ -106,17 +145,13 @@ namespace tharnly
         g.setFont (monoFont (6.5f));
         for (const auto& mark : marks)
         {
-            const auto y = meterHeight - meterHeight * heightFraction (mark.db);
-            const auto top = (int) (y - 5.0f);
-            g.drawText (mark.text, juce::Rectangle<int> (0, top, (int) (inX - 2.0f), 10), juce::Justification::centredRight, false);
-            const auto rightX = (int) (outX + barWidth + 2.0f);
-            g.drawText (mark.text, juce::Rectangle<int> (rightX, top, (int) (width - outX - barWidth - 2.0f), 10), juce::Justification::centredLeft, false);
+            g.drawText (mark.text, layout.markLeft (mark.db), juce::Justification::centredRight, false);
+            g.drawText (mark.text, layout.markRight (mark.db), juce::Justification::centredLeft, false);
         }
 
         g.setColour (Palette::amber);
         g.setFont (monoFont (7.5f, juce::Font::bold));
-        const auto captionTop = (int) (getHeight() - captionHeight);
-        g.drawText ("IN", juce::Rectangle<int> ((int) (inX - 6.0f), captionTop, (int) (barWidth + 12.0f), captionHeight), juce::Justification::centred, false);
-        g.drawText ("OUT", juce::Rectangle<int> ((int) (outX - 6.0f), captionTop, (int) (barWidth + 12.0f), captionHeight), juce::Justification::centred, false);
+        g.drawText ("IN", layout.inCaption, juce::Justification::centred, false);
+        g.drawText ("OUT", layout.outCaption, juce::Justification::centred, false);
     }
 } // namespace tharnly

@@ -27,6 +27,20 @@ namespace tharnly
 
         void paint (juce::Graphics&) override;
 
+        /** Where the meter draws, for a meter of the given size: the two bars side by side, each over its
+            caption, and the scale's marks beside them (both texts of the "0" mark, left and right). */
+        struct Layout
+        {
+            juce::Rectangle<float> inBar, outBar;
+            juce::Rectangle<int> inCaption, outCaption;
+            int width;
+            float meterTop, meterBottom;
+            juce::Rectangle<int> markLeft (float db) const;
+            juce::Rectangle<int> markRight (float db) const;
+            float heightOf (float db) const;
+        };
+        static Layout layoutFor (int width, int height) noexcept;
+
     private:
         void timerCallback() override { decay(); }
 

@@ -11,6 +11,9 @@ namespace tharnly
     namespace
     {
         constexpr float trackWidth = 12.0f;
+        constexpr float scaleFraction = 0.4f; // the left part of the fader that holds the scale
+        constexpr float labelGap = 2.0f;      // between a scale label and the thumb
+        constexpr float drawnThumbHeight = 32.0f;
 
         bool isSnapping (const juce::Slider& slider)
         {
@@ -43,14 +46,45 @@ namespace tharnly
                     juce::Justification::centred, false);
     }
 
+    PitchSliderLAF::ThumbShape PitchSliderLAF::thumbShape (float left, float zone) const
+    {
+        if (faderThumb.isValid())
+        {
+            constexpr float widthFraction = 0.62f, shadowShift = 1.5f, shadowDrop = 2.5f;
+            const auto width = (zone - 4.0f) * widthFraction;
+            return { left + (zone - width) / 2.0f, width, width * (float) faderThumb.getHeight() / (float) faderThumb.getWidth(), shadowShift, shadowDrop };
+        }
+
+        constexpr float shadowShift = 2.0f, shadowDrop = 3.0f;
+        return { left + 2.0f, zone - 4.0f, drawnThumbHeight, shadowShift, shadowDrop };
+    }
+
+    juce::Rectangle<float> PitchSliderLAF::thumbArea (float faderWidth, float sliderPos) const
+    {
+        const auto thumb = thumbShape (scaleFraction * faderWidth, (1.0f - scaleFraction) * faderWidth);
+        const juce::Rectangle<float> body (thumb.x, sliderPos - thumb.height / 2.0f, thumb.width, thumb.height);
+        constexpr float outline = 0.5f; // half the edge's line
+        return body.expanded (outline).getUnion (body.translated (thumb.shadowShift, thumb.shadowDrop));
+    }
+
+    int PitchSliderLAF::getSliderThumbRadius (juce::Slider& slider)
+    {
+        // Symmetric: the thumb reaches this far above its centre at the top and, with its shadow, below it at
+        // the bottom.
+        const auto area = thumbArea ((float) slider.getWidth(), 0.0f);
+        return (int) std::ceil (juce::jmax (-area.getY(), area.getBottom()));
+    }
+
     void PitchSliderLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float, float,
                                            juce::Slider::SliderStyle, juce::Slider& slider)
     {
         // The left 40 % holds the scale, the right 60 % the track and the thumb.
-        const auto left = (float) x + 0.4f * (float) width;
-        const auto zone = 0.6f * (float) width;
+        const auto left = (float) x + scaleFraction * (float) width;
+        const auto zone = (1.0f - scaleFraction) * (float) width;
         const auto trackX = left + (zone - trackWidth) / 2.0f;
         const auto snapOn = isSnapping (slider);
+        // Labels end short of the thumb, which passes them at the ends of the travel.
+        const auto labelRight = thumbShape (left, zone).x - labelGap;
 
         const auto minimum = slider.getMinimum();
         const auto maximum = juce::jmax (minimum, slider.getMaximum());
@@ -80,9 +114,9 @@ namespace tharnly
         }
 
         if (snapOn)
-            drawSnapScale (g, x, trackX, slider, positionOf);
+            drawSnapScale (g, x, trackX, labelRight, slider, positionOf);
         else
-            drawFixedScale (g, x, y, height, trackX, slider);
+            drawFixedScale (g, x, y, height, trackX, labelRight, slider);
 
         if (faderThumb.isValid())
             drawThumbPicture (g, left, zone, sliderPos, snapOn);
@@ -90,7 +124,7 @@ namespace tharnly
             drawThumbShape (g, left, zone, sliderPos, snapOn);
     }
 
-    void PitchSliderLAF::drawSnapScale (juce::Graphics& g, int x, float trackX, const juce::Slider& slider,
+    void PitchSliderLAF::drawSnapScale (juce::Graphics& g, int x, float trackX, float labelRight, const juce::Slider& slider,
                                         const std::function<float (double)>& positionOf)
     {
         const auto& snapSlider = static_cast<const SnapSlider&> (slider);
@@ -122,7 +156,7 @@ namespace tharnly
             {
                 g.setFont (isZero && isCurrent ? zeroFontActive : isZero ? zeroFont : isCurrent ? tickFontActive : tickFont);
                 g.setColour (isCurrent ? Palette::gold : colour);
-                g.drawText (tick.label, juce::Rectangle<int> (x, (int) (ty - 8.0f), (int) (trackX - length - 6.0f) - x, 15),
+                g.drawText (tick.label, juce::Rectangle<int> (x, (int) (ty - 8.0f), (int) juce::jmin (trackX - length - 6.0f, labelRight) - x, 15),
                             juce::Justification::centredRight, false);
             }
         }
@@ -132,7 +166,7 @@ namespace tharnly
         g.fillRect (trackX, positionOf (0.0) - zeroLineThickness / 2.0f, trackWidth, zeroLineThickness);
     }
 
-    void PitchSliderLAF::drawFixedScale (juce::Graphics& g, int x, int y, int height, float trackX, const juce::Slider& slider)
+    void PitchSliderLAF::drawFixedScale (juce::Graphics& g, int x, int y, int height, float trackX, float labelRight, const juce::Slider& slider)
     {
         struct ScaleMark
         {
@@ -161,7 +195,7 @@ namespace tharnly
             {
                 g.setFont (isZero ? scaleZeroFont : scaleFont);
                 g.setColour (isZero ? Palette::gold : Palette::amber);
-                g.drawText (mark.label, juce::Rectangle<int> (x + 2, (int) (ty - 8.0f), (int) (trackX - length - 4.0f) - x, 15),
+                g.drawText (mark.label, juce::Rectangle<int> (x + 2, (int) (ty - 8.0f), (int) juce::jmin (trackX - length - 4.0f, labelRight) - x, 15),
                             juce::Justification::centredRight, false);
             }
         }
@@ -169,14 +203,13 @@ namespace tharnly
 
     void PitchSliderLAF::drawThumbPicture (juce::Graphics& g, float left, float zone, float sliderPos, bool snapOn)
     {
-        const auto thumbWidth = (zone - 4.0f) * 0.62f;
-        const auto thumbHeight = thumbWidth * (float) faderThumb.getHeight() / (float) faderThumb.getWidth();
-        const auto thumbX = left + (zone - thumbWidth) / 2.0f;
+        const auto thumb = thumbShape (left, zone);
+        const auto thumbWidth = thumb.width, thumbHeight = thumb.height, thumbX = thumb.x;
         const auto thumbY = sliderPos - thumbHeight / 2.0f;
         constexpr float corner = 4.0f;
 
         g.setColour (juce::Colour (0x88000000));
-        g.fillRoundedRectangle (thumbX + 1.5f, thumbY + 2.5f, thumbWidth, thumbHeight, corner);
+        g.fillRoundedRectangle (thumbX + thumb.shadowShift, thumbY + thumb.shadowDrop, thumbWidth, thumbHeight, corner);
         g.setColour (juce::Colour (0xff15110c));
         g.fillRoundedRectangle (thumbX, thumbY, thumbWidth, thumbHeight, corner);
         g.drawImage (faderThumb, juce::Rectangle<float> ((float) (int) thumbX, (float) (int) thumbY, (float) (int) thumbWidth, (float) (int) thumbHeight),
@@ -190,14 +223,14 @@ namespace tharnly
 
     void PitchSliderLAF::drawThumbShape (juce::Graphics& g, float left, float zone, float sliderPos, bool snapOn)
     {
-        constexpr float thumbHeight = 32.0f, corner = 4.0f, gripInset = 6.0f;
-        const auto thumbWidth = zone - 4.0f;
-        const auto thumbX = left + 2.0f;
+        constexpr float corner = 4.0f, gripInset = 6.0f;
+        const auto thumb = thumbShape (left, zone);
+        const auto thumbWidth = thumb.width, thumbHeight = thumb.height, thumbX = thumb.x;
         const auto top = sliderPos - thumbHeight / 2.0f;
         const auto middle = top + thumbHeight / 2.0f;
 
         g.setColour (juce::Colour (0x60000000));
-        g.fillRoundedRectangle (thumbX + 2.0f, top + 3.0f, thumbWidth, thumbHeight, corner);
+        g.fillRoundedRectangle (thumbX + thumb.shadowShift, top + thumb.shadowDrop, thumbWidth, thumbHeight, corner);
 
         juce::ColourGradient body (Palette::thumbSteel, thumbX, middle, Palette::thumbSteel, thumbX + thumbWidth, middle, false);
         body.addColour (0.2, Palette::thumbGold);

@@ -17,13 +17,26 @@ namespace tharnly
         void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                                float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
         void drawLabel (juce::Graphics&, juce::Label&) override;
+        /** How far the travel keeps from each end of the fader: the whole thumb with its shadow stays inside. */
+        int getSliderThumbRadius (juce::Slider&) override;
+
+        /** The thumb's rectangle, shadow included, for a fader of this width with its value at sliderPos. */
+        juce::Rectangle<float> thumbArea (float faderWidth, float sliderPos) const;
 
         /** The decoded fader thumb picture; null until the editor installs the artwork. */
         juce::Image faderThumb;
 
     private:
-        void drawSnapScale (juce::Graphics&, int x, float trackX, const juce::Slider&, const std::function<float (double)>& positionOf);
-        void drawFixedScale (juce::Graphics&, int x, int y, int height, float trackX, const juce::Slider&);
+        struct ThumbShape
+        {
+            float x, width, height;
+            float shadowShift, shadowDrop; // how far the shadow lies right of and below the body
+        };
+        ThumbShape thumbShape (float left, float zone) const;
+
+        void drawSnapScale (juce::Graphics&, int x, float trackX, float labelRight, const juce::Slider&,
+                            const std::function<float (double)>& positionOf);
+        void drawFixedScale (juce::Graphics&, int x, int y, int height, float trackX, float labelRight, const juce::Slider&);
         void drawThumbPicture (juce::Graphics&, float left, float zone, float sliderPos, bool snapOn);
         void drawThumbShape (juce::Graphics&, float left, float zone, float sliderPos, bool snapOn);
 

@@ -18,6 +18,46 @@ namespace tharnly
         return nearest->value;
     }
 
+    double SnapSlider::nextTick (double value, int direction) const
+    {
+        // Ticks within this of the value count as the value itself.
+        constexpr double sameTick = 1.0e-6;
+        auto next = value;
+        for (const auto& tick : ticks)
+        {
+            const auto beyond = direction > 0 ? tick.value > value + sameTick : tick.value < value - sameTick;
+            const auto nearer = next == value || (direction > 0 ? tick.value < next : tick.value > next);
+            if (beyond && nearer)
+                next = tick.value;
+        }
+        return next;
+    }
+
+    void SnapSlider::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+    {
+        if (! snapEnabled || ticks.empty() || ! isEnabled() || ! isScrollWheelEnabled())
+        {
+            juce::Slider::mouseWheelMove (event, wheel);
+            return;
+        }
+
+        // The window system may deliver one notch twice; a held button means a drag, not a scroll.
+        if (event.eventTime == lastWheelTime || event.mods.isAnyMouseButtonDown())
+            return;
+        lastWheelTime = event.eventTime;
+
+        const auto amount = (std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY) * (wheel.isReversed ? -1.0f : 1.0f);
+        if (amount == 0.0f)
+            return;
+
+        const auto target = juce::jlimit (getMinimum(), getMaximum(), nextTick (getValue(), amount > 0.0f ? 1 : -1));
+        if (target != getValue())
+        {
+            const ScopedDragNotification gesture (*this);
+            setValue (target, juce::sendNotificationSync);
+        }
+    }
+
     std::vector<SnapSlider::Tick> makeSemitoneTicks()
     {
         return { { -24.0, "2OCT", true }, { -12.0, "OCT", true }, { -10.0, "m7", false }, { -7.0, "P5", true },

@@ -21,6 +21,16 @@ namespace tharnly
         std::vector<Tick> ticks;
 
         double snapValue (double attemptedValue, DragMode) override;
+        /** While snapping, a wheel notch moves to the next tick in its direction: JUCE's small wheel step
+            would be snapped straight back. Otherwise the wheel works as on any slider. */
+        void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+
+        /** The first tick beyond value in the direction (above for a positive one); value itself when there
+            is none. */
+        double nextTick (double value, int direction) const;
+
+    private:
+        juce::Time lastWheelTime;
     };
 
     /** Musical intervals from two octaves down to two octaves up, in semitones. */
