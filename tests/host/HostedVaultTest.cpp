@@ -104,7 +104,8 @@ TEST (HostedVault, ARecordingLeftRunningWhenTheEditorClosesIsWrittenWhileTheHost
         const auto seen = home.getSiblingFile ("vault-window-" + juce::Uuid().toString() + ".png");
         juce::FileOutputStream out (seen);
         juce::PNGImageFormat().writeImageToStream (pixels.imageOf ({ 0, 0, windowWidth, windowHeight }), out);
-        FAIL() << "the recording lamp never lit after " << clicks << " clicks; the window is in " << seen.getFullPathName();
+        FAIL() << "the recording lamp never lit after " << clicks << " clicks; the window is in " << seen.getFullPathName()
+               << "; under CAPTURE: " << describeWindowsAt (topLevel, captureButton);
     }
 
     auto audio = sine (blockSize * 16, rate, 220.0, 0.25f);

@@ -30,6 +30,38 @@ namespace tharnly::host::testing
         }
     }
 
+    /** The windows from a top-level window down to the deepest one under a point, for a failing test's report:
+        each one's id, place, size, whether it is mapped and whether any client listens for its button presses. */
+    inline juce::String describeWindowsAt (::Window topLevel, juce::Point<int> position)
+    {
+        auto* display = XOpenDisplay (nullptr);
+        if (display == nullptr)
+            return "no display";
+
+        juce::String description;
+        auto window = topLevel;
+        for (int depth = 0; depth < 16; ++depth)
+        {
+            XWindowAttributes attributes {};
+            if (XGetWindowAttributes (display, window, &attributes) == 0)
+                break;
+            description << juce::String::toHexString ((juce::int64) window) << " at " << attributes.x << "," << attributes.y << " "
+                        << attributes.width << "x" << attributes.height << (attributes.map_state == IsViewable ? " viewable" : " not viewable")
+                        << ((attributes.all_event_masks & ButtonPressMask) != 0 ? " takes presses" : " takes no presses") << " > ";
+
+            int x = 0, y = 0;
+            ::Window child = 0;
+            if (XTranslateCoordinates (display, window, window, position.x, position.y, &x, &y, &child) == 0 || child == 0)
+                break;
+            ::Window unused = 0;
+            XTranslateCoordinates (display, window, child, position.x, position.y, &x, &y, &unused);
+            window = child;
+            position = { x, y };
+        }
+        XCloseDisplay (display);
+        return description;
+    }
+
     /**
         A click of the first button at a point of a top-level window, sent straight to the window under it
         (the plug-in's own, inside the host's). Other tests' windows on the same X server cannot take it.
