@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Runs real-window hosted tests over and over under load, to hunt a fault that comes now and then.
+# Each filter runs at least RUNS times; a filter that is done keeps running until the others are done too.
 # Two busy loops are pinned to the chosen cores, and two filters run side by side in loops on the same cores
 # and on one private X server, each run with its own HOME and core dumps on. Failing runs keep their folder
 # (log, core, and a gdb dump of every thread when a run stalls) under the output folder.
@@ -28,10 +29,13 @@ for core in ${cores//,/ }; do
 done
 trap 'kill "${busy[@]}" 2>/dev/null; stop_test_sandbox' EXIT
 
-# One filter's loop: each run in a fresh HOME; a run still going after stall_seconds gets a gdb dump.
+# One filter's loop: each run in a fresh HOME; a run still going after stall_seconds gets a gdb dump. A loop
+# that has done its runs goes on while another has not, so the filters keep running side by side.
 hunt() {
-    local name="$1" filter="$2" run folder pid rc
-    for run in $(seq 1 "$runs"); do
+    local name="$1" filter="$2" run=0 folder pid rc
+    while [ "$run" -lt "$runs" ] || [ "$(ls "$output"/*.done 2>/dev/null | wc -l)" -lt "${#filters[@]}" ]; do
+        run=$((run + 1))
+        [ "$run" -eq "$runs" ] && touch "$output/$name.done"
         folder="$output/$name-$run"
         mkdir -p "$folder/home/.config" "$folder/home/.local/share" "$folder/home/.cache"
         (
