@@ -3,6 +3,7 @@
 // the host runs no message loop at all.
 
 #include "HostTestSupport.h"
+#include "MessagePump.h"
 #include "PluginWindowClicks.h"
 
 #include <chrono>
@@ -10,6 +11,7 @@
 
 using namespace tharnly::host;
 using namespace tharnly::host::testing;
+using tharnly::testing::pumpUntil;
 
 namespace
 {
@@ -104,8 +106,21 @@ TEST (HostedVault, ARecordingLeftRunningWhenTheEditorClosesIsWrittenWhileTheHost
         const auto seen = home.getSiblingFile ("vault-window-" + juce::Uuid().toString() + ".png");
         juce::FileOutputStream out (seen);
         juce::PNGImageFormat().writeImageToStream (pixels.imageOf ({ 0, 0, windowWidth, windowHeight }), out);
+        // Whether the window takes a click at all: SKIP BRIEFING in the panel, then the vault's CLOSE beside CAPTURE.
+        const auto settings = home.getChildFile (".QuellanPlugins/QuellanPlugins.settings");
+        clickInWindow (topLevel, { 245, 494 });
+        const auto skipped = pumpUntil ([&] { return settings.loadFileAsString().contains ("seen_"); }, 5000);
+        clickInWindow (topLevel, { 900 - 74 + 32, 652 + 3 + 10 });
+        const auto vaultClosed = pumpUntil ([&]
+                                            {
+                                                const auto xml = pluginXmlIn (stateOf (*hosted));
+                                                return xml != nullptr && ! xml->getBoolAttribute ("vaultOpenUI");
+                                            },
+                                            5000);
         FAIL() << "the recording lamp never lit after " << clicks << " clicks; the window is in " << seen.getFullPathName()
-               << "; under CAPTURE: " << describeWindowsAt (topLevel, captureButton);
+               << "; under CAPTURE: " << describeWindowsAt (topLevel, captureButton)
+               << (skipped ? "; SKIP BRIEFING took a click" : "; SKIP BRIEFING took no click")
+               << (vaultClosed ? "; CLOSE took a click" : "; CLOSE took no click");
     }
 
     auto audio = sine (blockSize * 16, rate, 220.0, 0.25f);

@@ -64,8 +64,8 @@ namespace tharnly::host::testing
 
     /**
         A click of the first button at a point of a top-level window, sent straight to the window under it
-        (the plug-in's own, inside the host's). Other tests' windows on the same X server cannot take it.
-        False until a window of the plug-in lies under the point.
+        (the plug-in's own, inside the host's). Other tests' windows on the same X server cannot take it, and
+        the shared pointer is never moved. False until a window of the plug-in lies under the point.
     */
     inline bool clickInWindow (::Window topLevel, juce::Point<int> position)
     {
@@ -96,9 +96,11 @@ namespace tharnly::host::testing
             button.button = Button1;
             button.same_screen = True;
             XSendEvent (display, target, True, ButtonPressMask, &event);
-            XFlush (display);
-            pumpMessages (100);
 
+            // The release goes out with the press, so the plug-in handles both in one read of its X connection.
+            // While a press is held, JUCE's button asks whether the real pointer is over it (XQueryPointer), and
+            // the real pointer is not where this click is: any drag or fake move the plug-in's own timers cause
+            // meanwhile would let the button go up without a click. A user's pointer is on the button.
             button.type = ButtonRelease;
             button.state = Button1Mask;
             XSendEvent (display, target, True, ButtonReleaseMask, &event);
