@@ -36,20 +36,21 @@ namespace tharnly
     {
         const std::lock_guard<std::mutex> lock (threadControl);
         ended = true;
-        signalThreadShouldExit();
-        notify();
-        stopThread (-1); // a write in progress finishes: a half-written take would be worse than a wait
+        endThread();
     }
 
     void CaptureWriter::stepOnCallersThread()
     {
-        {
-            const std::lock_guard<std::mutex> lock (threadControl);
-            ownThread = false;
-        }
+        const std::lock_guard<std::mutex> lock (threadControl);
+        ownThread = false;
+        endThread();
+    }
+
+    void CaptureWriter::endThread()
+    {
         signalThreadShouldExit();
         notify();
-        stopThread (-1);
+        stopThread (-1); // a write in progress finishes: a half-written take would be worse than a wait
     }
 
     void CaptureWriter::startIfNeeded()

@@ -71,6 +71,7 @@ namespace tharnly
     private:
         void run() override;
         void startIfNeeded();
+        void endThread();
 
         Take& take;
         std::atomic<int> failedAttempts{0};

@@ -10,15 +10,18 @@
 #if THARNLY_HOST_X11
  #include <X11/Xlib.h>
  #include <X11/Xutil.h>
-#include <X11/extensions/Xcomposite.h>
+ #include <X11/extensions/Xcomposite.h>
 
 namespace tharnly::host::testing
 {
-    /** The deepest mapped window under a point of a window, and the point in its coordinates. */
-    inline ::Window windowAt (Display* display, ::Window window, juce::Point<int>& position)
+    /** The deepest mapped window under a point of a window, and the point in its coordinates; each window on
+        the way down, the first included, is shown to the visitor. */
+    template <typename Visitor>
+    ::Window windowAt (Display* display, ::Window window, juce::Point<int>& position, Visitor&& visit)
     {
         for (;;)
         {
+            visit (window);
             int x = 0, y = 0;
             ::Window child = 0;
             if (XTranslateCoordinates (display, window, window, position.x, position.y, &x, &y, &child) == 0 || child == 0)
@@ -30,6 +33,11 @@ namespace tharnly::host::testing
         }
     }
 
+    inline ::Window windowAt (Display* display, ::Window window, juce::Point<int>& position)
+    {
+        return windowAt (display, window, position, [] (::Window) {});
+    }
+
     /** The windows from a top-level window down to the deepest one under a point, for a failing test's report:
         each one's id, place, size, whether it is mapped and whether any client listens for its button presses. */
     inline juce::String describeWindowsAt (::Window topLevel, juce::Point<int> position)
@@ -39,25 +47,15 @@ namespace tharnly::host::testing
             return "no display";
 
         juce::String description;
-        auto window = topLevel;
-        for (int depth = 0; depth < 16; ++depth)
-        {
-            XWindowAttributes attributes {};
-            if (XGetWindowAttributes (display, window, &attributes) == 0)
-                break;
-            description << juce::String::toHexString ((juce::int64) window) << " at " << attributes.x << "," << attributes.y << " "
-                        << attributes.width << "x" << attributes.height << (attributes.map_state == IsViewable ? " viewable" : " not viewable")
-                        << ((attributes.all_event_masks & ButtonPressMask) != 0 ? " takes presses" : " takes no presses") << " > ";
-
-            int x = 0, y = 0;
-            ::Window child = 0;
-            if (XTranslateCoordinates (display, window, window, position.x, position.y, &x, &y, &child) == 0 || child == 0)
-                break;
-            ::Window unused = 0;
-            XTranslateCoordinates (display, window, child, position.x, position.y, &x, &y, &unused);
-            window = child;
-            position = { x, y };
-        }
+        windowAt (display, topLevel, position, [&] (::Window window)
+                  {
+                      XWindowAttributes attributes {};
+                      if (XGetWindowAttributes (display, window, &attributes) == 0)
+                          return;
+                      description << juce::String::toHexString ((juce::int64) window) << " at " << attributes.x << "," << attributes.y << " "
+                                  << attributes.width << "x" << attributes.height << (attributes.map_state == IsViewable ? " viewable" : " not viewable")
+                                  << ((attributes.all_event_masks & ButtonPressMask) != 0 ? " takes presses" : " takes no presses") << " > ";
+                  });
         XCloseDisplay (display);
         return description;
     }

@@ -225,8 +225,7 @@ namespace tharnly::testing
         }
 
         // The capture writer writes whatever is still pending (the bound only keeps a broken writer from hanging).
-        for (int waited = 0; processor.hasPendingCapture() && waited < 20000; waited += 5)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        waitUntil ([&] { return ! processor.hasPendingCapture(); });
         processor.listWrittenCaptures();
 
         audio.stop();

@@ -10,6 +10,12 @@
 
 namespace tharnly::testing
 {
+    /** A processor whose capture writer the test steps itself, so the test decides when a take is written. */
+    struct SteppedProcessor : OrvexProcessor
+    {
+        SteppedProcessor() { getCaptureWriter().stepOnCallersThread(); }
+    };
+
     /** Sets a parameter to a value in its own units, as a host would, through the normalised range. */
     inline void setParameter (OrvexProcessor& processor, const juce::String& id, float value)
     {

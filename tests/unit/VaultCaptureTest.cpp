@@ -78,15 +78,6 @@ namespace tharnly::testing
 
     using VaultCapture = VaultSandbox;
 
-    /** A bound for waiting on the writer thread: generous for a loaded machine; a working writer takes milliseconds. */
-    constexpr int deadlineMs = 20000;
-
-    /** A processor whose capture writer the test steps itself, so the test decides when a take is written. */
-    struct SteppedProcessor : OrvexProcessor
-    {
-        SteppedProcessor() { getCaptureWriter().stepOnCallersThread(); }
-    };
-
     TEST_F (VaultCapture, CapacityIsSixtySecondsAtTheHostRate)
     {
         struct Case
@@ -259,11 +250,7 @@ namespace tharnly::testing
         const auto waitForListedTake = [&processor]
         {
             juce::File listed;
-            for (int waited = 0; waited < deadlineMs && listed == juce::File(); waited += 5)
-            {
-                std::this_thread::sleep_for (std::chrono::milliseconds (5));
-                listed = processor.listWrittenCaptures();
-            }
+            waitUntil ([&] { return (listed = processor.listWrittenCaptures()) != juce::File(); });
             return listed;
         };
 

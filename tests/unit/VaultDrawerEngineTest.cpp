@@ -2,6 +2,7 @@
 // under the lock, written takes listed once, the names users' text gives files, and the URIs a file drag
 // hands over.
 
+#include "ProcessorTestSupport.h"
 #include "VaultTestSupport.h"
 
 #include "platform/PlatformServices.h"
@@ -19,8 +20,7 @@ namespace tharnly::testing
 
     TEST_F (VaultEngineForTheDrawer, ATakeTheWriterWroteIsListedOnceWhetherTheDrawerOrAScanTakesItIn)
     {
-        OrvexProcessor processor;
-        processor.getCaptureWriter().stepOnCallersThread();
+        SteppedProcessor processor;
         processor.prepareToPlay (8000.0, 512);
         const auto recordOneTake = [&processor]
         {

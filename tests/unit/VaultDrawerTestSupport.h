@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ProcessorTestSupport.h"
 #include "VaultDrawerTestAccess.h"
 #include "VaultTestSupport.h"
 
@@ -41,7 +42,6 @@ namespace tharnly::testing
             if (IsSkipped() || HasFatalFailure())
                 return;
             processor.emplace();
-            processor->getCaptureWriter().stepOnCallersThread();
             prepare (rate);
             makeDrawer();
         }
@@ -132,7 +132,7 @@ namespace tharnly::testing
             return names;
         }
 
-        std::optional<OrvexProcessor> processor;
+        std::optional<SteppedProcessor> processor;
         std::unique_ptr<VaultDrawer> drawer;
     };
 } // namespace tharnly::testing

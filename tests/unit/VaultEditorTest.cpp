@@ -6,9 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace tharnly::testing
 {
     class VaultInEditor : public EditorFixture
@@ -106,8 +103,7 @@ namespace tharnly::testing
         // Nothing runs the message loop from here on: the capture writer's thread writes the take.
         const auto captures = []
         { return getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*.wav").size(); };
-        for (int waited = 0; (processor.hasPendingCapture() || captures() == 0) && waited < 20000; waited += 5)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        waitUntil ([&] { return ! processor.hasPendingCapture() && captures() > 0; });
         EXPECT_FALSE (processor.hasPendingCapture());
         EXPECT_EQ (captures(), 1);
     }

@@ -101,6 +101,24 @@ namespace tharnly::testing
     };
 
     /**
+        Waits, running no message loop, until a condition holds that another thread (the capture writer) brings
+        about; true when it held. The bound only keeps a broken writer from hanging the test: a working one
+        takes milliseconds.
+    */
+    template <typename Condition>
+    bool waitUntil (Condition&& condition, std::chrono::milliseconds longest = std::chrono::seconds (20))
+    {
+        const auto end = std::chrono::steady_clock::now() + longest;
+        while (! condition())
+        {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        }
+        return true;
+    }
+
+    /**
         Runs work on a thread of its own and waits for it at most the given time. Work that does not
         return in time fails the test and ends the process: a thread stuck in a read cannot be stopped,
         and ctest runs each test in a process of its own, so the rest of the suite still runs.
