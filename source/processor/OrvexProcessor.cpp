@@ -47,27 +47,46 @@ namespace tharnly
     }
 
     //==============================================================================
+    void OrvexProcessor::addListener (juce::AudioProcessorListener* listener)
+    {
+        juce::AudioProcessor::addListener (listener);
+        hostLink.listenerAdded (listener);
+    }
+
+    void OrvexProcessor::removeListener (juce::AudioProcessorListener* listener)
+    {
+        hostLink.listenerRemoved (listener);
+        juce::AudioProcessor::removeListener (listener);
+    }
+
+    void OrvexProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
+    {
+        hostLink.setComponentHandler (handler);
+    }
+
+    //==============================================================================
     namespace
     {
-        /** Remembers a parameter a program has just written, with its value, for the host. */
-        void remember (juce::AudioProcessorParameter* parameter, ProgramAnnouncer::Writes& writes)
+        /** One value a program writes, normalised for its parameter. */
+        struct ProgramWrite
         {
-            if (parameter != nullptr)
-                writes.add (*parameter);
-        }
+            juce::RangedAudioParameter* parameter;
+            float normalised;
+        };
 
-        /** Writes a program's 25 values and the fixed ones, one gesture each, in a fixed order. */
-        void applyFactoryPreset (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset, ProgramAnnouncer::Writes& writes)
+        /** A program's 25 values and the fixed ones, in the order they are written. */
+        std::vector<ProgramWrite> programWrites (juce::AudioProcessorValueTreeState& state, const FactoryPreset& preset)
         {
+            std::vector<ProgramWrite> writes;
             const auto plain = [&state, &writes] (const char* id, float value)
             {
-                writePlainValue (state, id, value);
-                remember (state.getParameter (id), writes);
+                if (auto* parameter = state.getParameter (id))
+                    writes.push_back ({ parameter, juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 (value)) });
             };
             const auto toggle = [&state, &writes] (const char* id, bool isOn)
             {
-                writeSwitch (state, id, isOn);
-                remember (dynamic_cast<juce::AudioParameterBool*> (state.getParameter (id)), writes);
+                if (auto* parameter = dynamic_cast<juce::AudioParameterBool*> (state.getParameter (id)))
+                    writes.push_back ({ parameter, isOn ? 1.0f : 0.0f });
             };
             plain ("bitDepth", preset.bitDepth);
             plain ("sampleRate", preset.sampleRate);
@@ -98,6 +117,7 @@ namespace tharnly
             toggle ("gateNoiseSC", preset.gateNoiseSC);
             plain ("gateDetectorSource", FactoryPresetFixed::gateDetectorSource);
             toggle ("gateJitterSC", FactoryPresetFixed::gateJitterSC);
+            return writes;
         }
     } // namespace
 
@@ -111,7 +131,7 @@ namespace tharnly
         return currentProgram.load();
     }
 
-    void OrvexProcessor::setCurrentProgram (int index)
+    int OrvexProcessor::takeProgramChange (int index)
     {
         const auto lastProgram = juce::jmax ((int) factoryPresets.size() - 1, 0);
         index = juce::jlimit (0, lastProgram, index);
@@ -120,7 +140,7 @@ namespace tharnly
         {
             // Choosing the current program again keeps the user's edits.
             skipNextProgramChange.exchange (false);
-            return;
+            return -1;
         }
 
         currentProgram.store (index);
@@ -128,22 +148,43 @@ namespace tharnly
         // A host may echo a stale program index right after restoring a state that named none:
         // that one change is swallowed until the next audio block.
         if (skipNextProgramChange.exchange (false))
+            return -1;
+
+        return juce::isPositiveAndBelow (index, (int) factoryPresets.size()) ? index : -1;
+    }
+
+    void OrvexProcessor::setCurrentProgram (int index)
+    {
+        const auto program = takeProgramChange (index);
+        if (program < 0)
             return;
 
-        if (! juce::isPositiveAndBelow (index, (int) factoryPresets.size()))
+        // The host picked it: each value goes in through the plug-in's controller, as VST3 has a program go
+        // in, and the host then reads every value again. Nothing is left for a later block to repeat over a
+        // state the host loads next, and the host is sent no edits of a change it made itself. A value the
+        // client leaves to the host's next block (while the transport plays), or any value outside a VST3
+        // client, is written here.
+        for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
+            if (! hostLink.setThroughController (getParameters(), *write.parameter, write.normalised))
+                writeNormalised (*write.parameter, write.normalised);
+
+        // The client's "Program" parameter takes the host's value only after this returns: the re-read
+        // must not show the previous program meanwhile.
+        hostLink.showProgramOnController (program, getNumPrograms());
+        hostLink.askHostToReadEveryValue();
+    }
+
+    void OrvexProcessor::chooseProgram (int index)
+    {
+        skipNextProgramChange.store (false);
+        const auto program = takeProgramChange (index);
+        if (program < 0)
             return;
 
-        ProgramAnnouncer::Writes writes;
-        applyFactoryPreset (apvts, factoryPresets[(size_t) index], writes);
-
-        // On the message thread every write was a host edit already; elsewhere the host has not heard of them.
-        // The message thread normally tells it within a millisecond; a host that needs its own (waiting)
-        // thread for that is held up at most this long.
-        constexpr int longestAnnouncementWaitMs = 200;
-        if (juce::MessageManager::existsAndIsCurrentThread())
-            programAnnouncer.cancel();
-        else
-            programAnnouncer.announce (writes, longestAnnouncementWaitMs);
+        // The user's own edits, one whole gesture each: with the editor open the client's message thread is
+        // the host's, where the client reports each write to the host as an edit.
+        for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
+            writeNormalised (*write.parameter, write.normalised);
     }
 
     const juce::String OrvexProcessor::getProgramName (int index)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "processor/FactoryPresets.h"
+#include "processor/HostControllerLink.h"
 #include "processor/Parameters.h"
-#include "processor/ProgramAnnouncer.h"
 #include "processor/RealtimeSafety.h"
 #include "processor/dsp/AliasFilter.h"
 #include "processor/dsp/BitQuantiser.h"
@@ -40,6 +40,7 @@ namespace tharnly
 {
     /** The plug-in object the host creates: parameters, programs, state, the signal chain and the vault. */
     class OrvexProcessor : public juce::AudioProcessor,
+                           public juce::VST3ClientExtensions,
                            private CaptureWriter::Take
     {
     public:
@@ -67,16 +68,18 @@ namespace tharnly
 
         int getNumPrograms() override;
         int getCurrentProgram() override;
+        /** A program the host picks (only the VST3 client calls this). */
         void setCurrentProgram (int index) override;
         const juce::String getProgramName (int index) override;
         /** A program the user picks in the editor is the user's: the guard against a host's stale program
-            index after a state load must not swallow it. */
-        void chooseProgram (int index)
-        {
-            skipNextProgramChange.store (false);
-            setCurrentProgram (index);
-        }
+            index after a state load must not swallow it, and its values reach the host as the user's edits. */
+        void chooseProgram (int index);
         void changeProgramName (int, const juce::String&) override {}
+
+        /** The VST3 client's edit controller registers as a listener: it is kept for host-picked programs. */
+        void addListener (juce::AudioProcessorListener* listener) override;
+        void removeListener (juce::AudioProcessorListener* listener) override;
+        void setIComponentHandler (Steinberg::FUnknown* handler) override;
 
         void getStateInformation (juce::MemoryBlock& destData) override;
         void setStateInformation (const void* data, int sizeInBytes) override;
@@ -330,7 +333,9 @@ namespace tharnly
         std::vector<FactoryPreset> factoryPresets;
         std::atomic<int> currentProgram { 0 };
         std::atomic<bool> skipNextProgramChange { false };
-        ProgramAnnouncer programAnnouncer;
+        HostControllerLink hostLink;
+        /** Clamps a program change and applies the state-load guard: the program to apply, or -1. */
+        int takeProgramChange (int index);
 
         // Preparation and per-block settings.
         double currentSampleRate = 44100.0;

@@ -655,8 +655,6 @@ namespace tharnly
         }
 
         skipNextProgramChange.exchange (! hasPreset);
-        // The loaded values replace whatever a program wrote: the host must not hear those again.
-        programAnnouncer.cancel();
 
         // The tree keeps our own type whatever case the stored root was written in.
         auto tree = createTree (copy, stateType);

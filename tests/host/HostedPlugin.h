@@ -26,12 +26,11 @@ namespace tharnly::host
         the host's message loop a little later. False when it never arrives. */
     bool activate (juce::AudioPluginInstance& hosted, double sampleRate, int blockSize);
 
-    /** Runs an empty block through an activated instance, then the host's message loop for a few ticks.
-        A program chosen from the host's thread writes the plug-in's values on that thread; JUCE's client
-        passes such writes on as output changes of the next block, which JUCE's hosting hands to the
-        plug-in's controller. The plug-in then repeats them as edits from its own message thread, which
-        JUCE's hosting hands to the controller only on its next 60 Hz tick. Either would overwrite a value
-        the host set meanwhile: after choosing a program, flush before setting parameters of one's own. */
+    /** Runs an empty block through an activated instance, then the host's message loop for a few ticks, so
+        that nothing the plug-in still has on its way to the host arrives after values a test sets next: JUCE's
+        client sends a write made off its message thread as an output change of the next block, and JUCE's
+        hosting hands those to the plug-in's controller at its next 60 Hz tick (a program the host picks while
+        its transport plays goes that way). */
     void flushParameterChanges (juce::AudioPluginInstance& hosted);
 
     //==============================================================================

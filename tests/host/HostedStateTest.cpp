@@ -187,8 +187,7 @@ TEST (HostedPrograms, ChoosingAProgramReachesThePlugInAndTheHost)
 
 namespace
 {
-    /** Counts the gestures the host sees on the plug-in's own parameters; the plug-in may report them
-        from its own message thread. */
+    /** Counts the gestures the host sees on the plug-in's own parameters, from whatever thread. */
     struct GestureCounter : juce::AudioProcessorParameter::Listener
     {
         explicit GestureCounter (juce::AudioProcessor& processor)
@@ -258,32 +257,21 @@ namespace
         return staleOnTheHost (hosted);
     }
 
-    /** Waits (bounded) until the host has seen the given number of whole gestures. */
-    void waitForGestures (const GestureCounter& gestures, int count)
-    {
-        constexpr int longestWaitMs = 2000, pollMs = 5;
-        for (int waited = 0; waited < longestWaitMs && gestures.ends.load() < count; waited += pollMs)
-            pumpMessages (pollMs);
-    }
 } // namespace
 
 // JUCE 7.0.5's client reports a parameter write to the host as an edit only on its own message thread,
-// which on Linux is a thread of its own while no view is open; a program chosen from the host's thread
-// must still show in every host-side value (each as a complete gesture), and a host edit made after it must
-// be kept. A state that carries a program's values must show the same way.
+// which on Linux is a thread of its own while no view is open. A program the host picks from its own thread
+// must still show in every host-side value, and a host edit made after it must be kept. The host hears of the
+// program's values by reading them all again when the plug-in asks it to, not as edits: it made the change
+// itself. A state that carries a program's values shows the same way.
 TEST (HostedPrograms, TheHostSeesEveryValueOfAProgramAndKeepsLaterEdits)
 {
-    constexpr int writesPerProgram = 29;
-
-    // A state saved by another instance after it chose program 6, once that instance has told its host
-    // (an instance is not destroyed while it is still doing so).
+    // A state saved by another instance after it chose program 6.
     juce::MemoryBlock programSixState;
     {
         const auto source = loadBuilt();
         ASSERT_NE (source, nullptr);
-        GestureCounter sourceGestures (*source);
         source->setCurrentProgram (6);
-        waitForGestures (sourceGestures, writesPerProgram);
         programSixState = stateOf (*source);
     }
 
@@ -332,8 +320,6 @@ TEST (HostedPrograms, TheHostSeesEveryValueOfAProgramAndKeepsLaterEdits)
                 break;
         }
 
-        if (c.route != Route::stateLoad)
-            waitForGestures (gestures, writesPerProgram);
         const auto stale = staleAfterAFewBlocks (*hosted);
         EXPECT_TRUE (stale.isEmpty()) << stale.joinIntoString ("; ");
         EXPECT_EQ (hosted->getCurrentProgram(), c.program);
@@ -343,10 +329,9 @@ TEST (HostedPrograms, TheHostSeesEveryValueOfAProgramAndKeepsLaterEdits)
             ASSERT_NE (parameter, nullptr) << id;
             EXPECT_NEAR (unitsOf (*parameter, parameter->getValue()), value, 0.006) << id;
         }
-        // A program's writes reach the host as whole gestures, one each; a state load makes none.
-        const auto expectedGestures = c.route == Route::stateLoad ? 0 : writesPerProgram;
-        EXPECT_EQ (gestures.begins.load(), expectedGestures);
-        EXPECT_EQ (gestures.ends.load(), expectedGestures);
+        // Neither a program the host picked nor a state it loaded comes back to it as edits.
+        EXPECT_EQ (gestures.begins.load(), 0);
+        EXPECT_EQ (gestures.ends.load(), 0);
 
         // An edit the host makes afterwards stays, on both sides and in the saved state.
         auto* edited = findParameter (*hosted, c.laterEdit.first);

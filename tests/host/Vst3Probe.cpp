@@ -4,6 +4,7 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include <dlfcn.h>
 
@@ -187,6 +188,20 @@ namespace tharnly::host
             return queried;
         }
     } // namespace
+
+    std::optional<juce::MemoryBlock> queryComponentState (juce::AudioPluginInstance& hosted)
+    {
+        Released<Steinberg::Vst::IComponent> component {
+            static_cast<Steinberg::Vst::IComponent*> (queryComponent (hosted, Steinberg::Vst::IComponent_iid))
+        };
+        if (component.object == nullptr)
+            return std::nullopt;
+
+        Released<Steinberg::MemoryStream> stream { new Steinberg::MemoryStream() };
+        if (component.object->getState (stream.object) != Steinberg::kResultOk)
+            return std::nullopt;
+        return juce::MemoryBlock (stream.object->getData(), (size_t) stream.object->getSize());
+    }
 
     std::optional<ProcessorTiming> queryProcessorTiming (juce::AudioPluginInstance& hosted)
     {

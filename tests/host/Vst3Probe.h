@@ -65,4 +65,8 @@ namespace tharnly::host
     };
 
     std::optional<ServedUnits> queryUnits (juce::AudioPluginInstance& hosted);
+
+    /** The hosted component's own state (IComponent::getState), read straight from the plug-in: unlike the
+        host's getStateInformation, nothing the host still holds for the plug-in is handed over first. */
+    std::optional<juce::MemoryBlock> queryComponentState (juce::AudioPluginInstance& hosted);
 } // namespace tharnly::host

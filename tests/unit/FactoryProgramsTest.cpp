@@ -1,11 +1,6 @@
-#include "MessagePump.h"
 #include "StateBlockHelpers.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <functional>
-#include <thread>
 
 using namespace tharnly;
 using namespace tharnly::testing;
@@ -83,14 +78,10 @@ TEST (FactoryPrograms, SelectingAProgramWritesItsValues)
     }
 }
 
+// The editor's pick, and the host's outside a VST3 client (no controller to write through), write each
+// value as a complete gesture, in order.
 TEST (FactoryPrograms, EachWriteIsACompleteGestureInOrder)
 {
-    OrvexProcessor processor;
-    scrambleProgramValues (processor);
-    HostEventRecorder recorder (processor);
-
-    processor.setCurrentProgram (5);
-
     std::vector<std::string> expected;
     for (const auto& id : programWriteOrder)
     {
@@ -98,7 +89,21 @@ TEST (FactoryPrograms, EachWriteIsACompleteGestureInOrder)
         expected.push_back ("set " + id);
         expected.push_back ("end " + id);
     }
-    EXPECT_EQ (recorder.events, expected);
+
+    for (const auto byEditor : { true, false })
+    {
+        SCOPED_TRACE (byEditor ? "picked in the editor" : "picked by the host");
+        OrvexProcessor processor;
+        scrambleProgramValues (processor);
+        HostEventRecorder recorder (processor);
+
+        if (byEditor)
+            processor.chooseProgram (5);
+        else
+            processor.setCurrentProgram (5);
+
+        EXPECT_EQ (recorder.events, expected);
+    }
 }
 
 TEST (FactoryPrograms, IndexIsClampedAndTheCurrentProgramIsNotReapplied)
@@ -182,141 +187,5 @@ TEST (FactoryPrograms, StateLoadSkipsOneProgramChange)
         EXPECT_EQ (processor.getCurrentProgram(), 9) << c.what;
         EXPECT_FLOAT_EQ (valueOf (processor, "bitDepth"), c.applied ? 8.0f : 3.0f) << c.what;
         processor.releaseResources();
-    }
-}
-
-namespace
-{
-    /** Runs the messages already posted to the message thread (this test's main thread). */
-    void dispatchPendingMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue (true))
-        {
-        }
-    }
-
-    /** Records, from any thread, what the processor tells its host, and whether it told it on the
-        message thread (where JUCE's VST3 client passes it on to the host as an edit). */
-    class ThreadedHostRecorder : public juce::AudioProcessorListener
-    {
-    public:
-        explicit ThreadedHostRecorder (OrvexProcessor& p) : processor (p) { processor.addListener (this); }
-        ~ThreadedHostRecorder() override { processor.removeListener (this); }
-
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override { record ("set", index); }
-        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { record ("begin", index); }
-        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { record ("end", index); }
-        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
-
-        /** The events told on the message thread, as "begin id", "set id" and "end id". */
-        std::vector<std::string> onMessageThread() const
-        {
-            const juce::ScopedLock lock (mutex);
-            return messageThreadEvents;
-        }
-
-    private:
-        void record (const char* what, int index)
-        {
-            if (! juce::MessageManager::existsAndIsCurrentThread())
-                return;
-            auto* parameter = dynamic_cast<juce::HostedAudioProcessorParameter*> (processor.getParameters()[index]);
-            const juce::ScopedLock lock (mutex);
-            messageThreadEvents.push_back (std::string (what) + " " + (parameter != nullptr ? parameter->getParameterID().toStdString() : "?"));
-        }
-
-        OrvexProcessor& processor;
-        juce::CriticalSection mutex;
-        std::vector<std::string> messageThreadEvents;
-    };
-
-    std::vector<std::string> wholeGestures (const std::vector<std::string>& ids)
-    {
-        std::vector<std::string> events;
-        for (const auto& id : ids)
-            for (const auto* what : { "begin ", "set ", "end " })
-                events.push_back (what + id);
-        return events;
-    }
-} // namespace
-
-// JUCE's VST3 client tells the host about a parameter write only when it happens on the message thread.
-// A program chosen on another thread (the host's, while the client runs its own message thread) is
-// therefore told again from the message thread, one whole gesture per write, while the caller waits;
-// on the message thread itself nothing is told twice.
-TEST (FactoryPrograms, AProgramChosenOffTheMessageThreadIsToldFromIt)
-{
-    struct Case
-    {
-        const char* what;
-        bool fromAnotherThread;
-    };
-    for (const auto& c : { Case { "chosen on another thread", true }, Case { "chosen on the message thread", false } })
-    {
-        SCOPED_TRACE (c.what);
-        OrvexProcessor processor;
-        scrambleProgramValues (processor);
-        ThreadedHostRecorder recorder (processor);
-
-        if (c.fromAnotherThread)
-        {
-            std::atomic<bool> chosen { false };
-            std::thread host ([&] { processor.setCurrentProgram (9); chosen = true; });
-            while (! chosen.load())
-            {
-                dispatchPendingMessages();
-                std::this_thread::yield();
-            }
-            host.join();
-        }
-        else
-        {
-            processor.setCurrentProgram (9);
-        }
-        dispatchPendingMessages();
-
-        EXPECT_EQ (recorder.onMessageThread(), wholeGestures (programWriteOrder));
-        EXPECT_FLOAT_EQ (valueOf (processor, "sampleRate"), 12000.0f);
-    }
-}
-
-// What happens between the program change and the message thread's turn keeps the host from hearing
-// values that are out of date: a parameter moved since is left out, and a state load tells nothing.
-TEST (FactoryPrograms, NothingOutOfDateIsToldFromTheMessageThread)
-{
-    struct Case
-    {
-        const char* what;
-        std::function<void (OrvexProcessor&)> between;
-        std::vector<std::string> told;
-    };
-    auto allBut = [] (const std::string& left)
-    {
-        std::vector<std::string> ids;
-        for (const auto& id : programWriteOrder)
-            if (id != left)
-                ids.push_back (id);
-        return ids;
-    };
-    const std::vector<Case> cases {
-        { "nothing", [] (OrvexProcessor&) {}, programWriteOrder },
-        { "drive moved", [] (OrvexProcessor& p) { setParameter (p, "drive", 3.0f); }, allBut ("drive") },
-        { "a state loaded", [] (OrvexProcessor& p) { loadXml (p, R"(<PARAMETERS currentPreset="2" stateVersion="2"/>)"); }, {} },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        OrvexProcessor processor;
-        scrambleProgramValues (processor);
-
-        // The message thread is busy elsewhere: the caller stops waiting, and the values wait for it.
-        std::thread host ([&] { processor.setCurrentProgram (9); });
-        host.join();
-
-        c.between (processor);
-        ThreadedHostRecorder recorder (processor);
-        dispatchPendingMessages();
-        EXPECT_EQ (recorder.onMessageThread(), wholeGestures (c.told));
     }
 }

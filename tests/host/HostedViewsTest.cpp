@@ -1,0 +1,255 @@
+// What a host loads is what the plug-in runs and saves. After a program change or a state load, and once the
+// host has pumped its loop, three views of every parameter show what the host loaded or picked last: the
+// host's own values, the plug-in's values (its component's state, read straight from the plug-in) and the
+// state a host saves (JUCE's hosting first hands the plug-in whatever it still holds for it). Each case runs
+// with the plug-in's window closed and open, and with the host's transport stopped and playing.
+
+#include "HostTestSupport.h"
+#include "PluginWindow.h"
+#include "Vst3Probe.h"
+
+#include <map>
+#include <thread>
+
+using namespace tharnly::host;
+using namespace tharnly::host::testing;
+
+namespace
+{
+    using Values = std::map<juce::String, double>;
+
+    constexpr int pickedProgram = 9; // "Destroyed Loop": far from the defaults in most of what it writes
+
+    /** Everything program 9 writes, in each parameter's own units. */
+    const Values pickedProgramValues {
+        { "bitDepth", 8 }, { "sampleRate", 12000 }, { "drive", 14 }, { "crunch", 75 }, { "samplerSpeed", 0 },
+        { "modernPitch", 0 }, { "speedGlide", 50 }, { "pitchGlide", 40 }, { "speedBlend", 100 }, { "pitchBlend", 100 },
+        { "snap", 1 }, { "samplerLink", 0 }, { "speedPitchLink", 0 }, { "hpf", 30 }, { "lpf", 6000 }, { "tone", 15 },
+        { "jitter", 10 }, { "mix", 100 }, { "output", -5 }, { "noise", 8 }, { "machineDrift", 30 }, { "driftMotion", 40 },
+        { "driftStereo", 50 }, { "driftTone", 50 }, { "gateThreshold", -80 }, { "gateRelease", 80 }, { "gateNoiseSC", 0 },
+        { "gateDetectorSource", 0 }, { "gateJitterSC", 0 },
+    };
+
+    /** The values of the parameter table in one view, and its program. */
+    struct ViewValues
+    {
+        Values values;
+        int program = -1;
+    };
+
+    std::optional<ViewValues> valuesIn (const juce::XmlElement* plugin)
+    {
+        if (plugin == nullptr)
+            return std::nullopt;
+        ViewValues read;
+        read.program = plugin->getIntAttribute ("currentPreset", -1);
+        for (const auto& row : expectedParameters())
+            if (const auto* child = plugin->getChildByAttribute ("id", row.id))
+                read.values[row.id] = child->getDoubleAttribute ("value");
+        return read;
+    }
+
+    struct Views
+    {
+        ViewValues host, plugin, saved;
+    };
+
+    /** The three views, read in this order: the last hands the plug-in whatever the host held back. */
+    std::optional<Views> readViews (juce::AudioPluginInstance& hosted)
+    {
+        Views views;
+        for (const auto& row : expectedParameters())
+            if (auto* parameter = findParameter (hosted, row.id))
+                views.host.values[row.id] = unitsOf (*parameter, parameter->getValue());
+        if (auto* programParameter = findProgramParameter (hosted))
+            views.host.program = juce::roundToInt (programParameter->getValue() * (float) (hosted.getNumPrograms() - 1));
+
+        const auto componentState = queryComponentState (hosted);
+        if (! componentState.has_value())
+            return std::nullopt;
+        const auto own = valuesIn (juce::AudioProcessor::getXmlFromBinary (componentState->getData(), (int) componentState->getSize()).get());
+        const auto saved = valuesIn (pluginXmlIn (stateOf (hosted)).get());
+        if (! own.has_value() || ! saved.has_value())
+            return std::nullopt;
+        views.plugin = *own;
+        views.saved = *saved;
+        return views;
+    }
+
+    /** Where a view differs from what it should show. */
+    juce::StringArray differences (const ViewValues& seen, const ViewValues& expected, double tolerance)
+    {
+        juce::StringArray differing;
+        if (seen.program != expected.program)
+            differing.add ("program " + juce::String (seen.program) + ", expected " + juce::String (expected.program));
+        for (const auto& [id, value] : expected.values)
+        {
+            const auto found = seen.values.find (id);
+            if (found == seen.values.end())
+                differing.add (id + " missing");
+            else if (std::abs (found->second - value) > tolerance + 1.0e-5 * std::abs (value))
+                differing.add (id + " " + juce::String (found->second) + ", expected " + juce::String (value));
+        }
+        return differing;
+    }
+
+    void expectViews (juce::AudioPluginInstance& hosted, const ViewValues& expected)
+    {
+        const auto views = readViews (hosted);
+        ASSERT_TRUE (views.has_value());
+
+        // The host's values are read through their text, which shows two decimals; the plug-in writes its own
+        // in full.
+        constexpr double hostTextTolerance = 0.006, stateTolerance = 1.0e-4;
+        const auto expectShows = [] (const char* view, const juce::StringArray& differing)
+        { EXPECT_TRUE (differing.isEmpty()) << view << ": " << differing.joinIntoString ("; "); };
+        expectShows ("the host's values", differences (views->host, expected, hostTextTolerance));
+        expectShows ("the plug-in's values", differences (views->plugin, expected, stateTolerance));
+        expectShows ("the saved state", differences (views->saved, expected, stateTolerance));
+    }
+
+    /** A project's state for the plug-in: a fresh instance's, with a few values that neither the defaults
+        nor program 9 give, and program 0. */
+    struct LoadedState
+    {
+        juce::MemoryBlock hostState;
+        ViewValues values;
+    };
+
+    std::optional<LoadedState> makeLoadedState()
+    {
+        const auto fresh = loadBuilt();
+        if (fresh == nullptr)
+            return std::nullopt;
+        auto plugin = pluginXmlIn (stateOf (*fresh));
+        if (plugin == nullptr)
+            return std::nullopt;
+
+        const Values edits { { "bitDepth", 11 }, { "sampleRate", 30000 }, { "lpf", 9000 }, { "mix", 70 }, { "gateRelease", 150 }, { "gateDelayTime", 350 } };
+        for (const auto& [id, value] : edits)
+            if (auto* child = plugin->getChildByAttribute ("id", id))
+                child->setAttribute ("value", value);
+        plugin->setAttribute ("currentPreset", 0);
+
+        const auto values = valuesIn (plugin.get());
+        if (! values.has_value())
+            return std::nullopt;
+        return LoadedState { hostStateAround (*plugin), *values };
+    }
+
+    enum class Window
+    {
+        closed,
+        open
+    };
+
+    enum class Transport
+    {
+        stopped,
+        playing
+    };
+
+    /** One block through the instance, with the host's transport stopped or playing; JUCE's client keeps the
+        last block's play state between blocks. */
+    void runBlock (juce::AudioPluginInstance& hosted, Transport transport)
+    {
+        RenderPlayHead playHead (48000.0, 120.0);
+        auto audio = sine (512, 48000.0, 220.0, 0.25f);
+        processInBlocks (hosted, audio, 512, false, transport == Transport::playing ? &playHead : nullptr);
+    }
+
+    /** Runs the steps once for each window and transport setting, each time on a fresh, activated instance
+        that holds the loaded state; an open window stays open throughout. */
+    template <typename Steps>
+    void forEachSetting (const LoadedState& loaded, Steps&& steps)
+    {
+        const auto hasDisplay = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+        for (const auto window : { Window::closed, Window::open })
+        {
+            if (window == Window::open && ! hasDisplay)
+                continue; // scripts/test.sh starts an X server; without one only the closed window is tried
+
+            for (const auto transport : { Transport::stopped, Transport::playing })
+            {
+                SCOPED_TRACE (juce::String (window == Window::open ? "window open" : "window closed")
+                              + (transport == Transport::playing ? ", transport playing" : ", transport stopped"));
+                auto hosted = loadBuilt();
+                ASSERT_NE (hosted, nullptr);
+                ASSERT_TRUE (activate (*hosted, 48000.0, 512));
+                hosted->setStateInformation (loaded.hostState.getData(), (int) loaded.hostState.getSize());
+
+                std::optional<PluginWindow> pluginWindow;
+                if (window == Window::open)
+                {
+                    pluginWindow.emplace (*hosted);
+                    ASSERT_NE (pluginWindow->editor, nullptr);
+                }
+
+                runBlock (*hosted, transport);
+                pumpMessages (50);
+                steps (*hosted, transport);
+            }
+        }
+    }
+
+    /** The host's "Program" parameter moved to program 9 the way a host's worker thread does it (pluginval's
+        state tests, an automation or control-surface thread): its value, with no gesture, from a thread that is
+        not the host's message thread. JUCE's hosting passes it on at its next timer tick or state call. */
+    void setProgramFromAnotherThread (juce::AudioPluginInstance& hosted)
+    {
+        auto* programParameter = findProgramParameter (hosted);
+        ASSERT_NE (programParameter, nullptr);
+        const auto normalised = (float) pickedProgram / (float) (hosted.getNumPrograms() - 1);
+        std::thread worker ([programParameter, normalised] { programParameter->setValue (normalised); });
+        worker.join();
+    }
+
+    /** Long enough for several ticks of JUCE's hosting dispatcher (60 Hz) and anything the plug-in posted. */
+    constexpr int hostLoopMs = 200;
+} // namespace
+
+// The host moves the program on a thread of its own and then loads a project's state on its message thread:
+// the state wins, whether the host then only pumps its loop or also runs an audio block.
+TEST (HostedViews, AStateLoadedAfterAProgramWins)
+{
+    const auto loaded = makeLoadedState();
+    ASSERT_TRUE (loaded.has_value());
+
+    for (const auto blockAfterLoad : { false, true })
+    {
+        SCOPED_TRACE (blockAfterLoad ? "an audio block after the load" : "no audio block after the load");
+        forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Transport transport)
+                        {
+                            setProgramFromAnotherThread (hosted);
+                            hosted.setStateInformation (loaded->hostState.getData(), (int) loaded->hostState.getSize());
+                            if (blockAfterLoad)
+                                runBlock (hosted, transport);
+                            pumpMessages (hostLoopMs);
+                            expectViews (hosted, loaded->values);
+                        });
+    }
+}
+
+// The host picks a program on its message thread: every view shows the program's values (the others keep
+// the loaded ones), before and after the next audio block.
+TEST (HostedViews, AProgramTheHostPicksShowsInEveryView)
+{
+    const auto loaded = makeLoadedState();
+    ASSERT_TRUE (loaded.has_value());
+
+    auto expected = loaded->values;
+    expected.program = pickedProgram;
+    for (const auto& [id, value] : pickedProgramValues)
+        expected.values[id] = value;
+
+    forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Transport transport)
+                    {
+                        hosted.setCurrentProgram (pickedProgram);
+                        pumpMessages (hostLoopMs);
+                        expectViews (hosted, expected);
+
+                        runBlock (hosted, transport);
+                        pumpMessages (hostLoopMs);
+                        expectViews (hosted, expected);
+                    });
+}
