@@ -256,7 +256,6 @@ namespace
         }
         return staleOnTheHost (hosted);
     }
-
 } // namespace
 
 // JUCE 7.0.5's client reports a parameter write to the host as an edit only on its own message thread,
