@@ -80,12 +80,6 @@ namespace tharnly
         handler = queried; // queryInterface took the reference this holds
     }
 
-    bool HostControllerLink::hasController() const
-    {
-        const juce::ScopedLock scope (lock);
-        return controller != nullptr;
-    }
-
     bool HostControllerLink::mapParameterIds (const juce::Array<juce::AudioProcessorParameter*>& parameters)
     {
         if (! parameterIds.empty())

@@ -46,9 +46,6 @@ namespace tharnly
         /** The host's component handler, as the client hands it on (it may be null). */
         void setComponentHandler (Steinberg::FUnknown* handler);
 
-        /** True while an edit controller is attached. */
-        bool hasController() const;
-
         /**
             Sets one parameter through the controller, as a host's own setParamNormalized would. True when the
             parameter now holds the value; false when there is no controller or the client left the value to
