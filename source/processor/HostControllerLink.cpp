@@ -142,11 +142,10 @@ namespace tharnly
         controller->setParamNormalized (programParameterId, (Steinberg::Vst::ParamValue) program / (Steinberg::Vst::ParamValue) (numPrograms - 1));
     }
 
-    bool HostControllerLink::askHostToReadEveryValue()
+    void HostControllerLink::askHostToReadEveryValue()
     {
         const juce::ScopedLock scope (lock);
-        if (handler == nullptr)
-            return false;
-        return handler->restartComponent (Steinberg::Vst::kParamValuesChanged) == Steinberg::kResultOk;
+        if (handler != nullptr)
+            handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
     }
 } // namespace tharnly

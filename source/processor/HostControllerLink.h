@@ -58,8 +58,8 @@ namespace tharnly
         /** Shows the program on the controller's "Program" parameter, so a re-read keeps it. */
         void showProgramOnController (int program, int numPrograms);
 
-        /** Asks the host to read every value again; false when it has not given the plug-in a handler. */
-        bool askHostToReadEveryValue();
+        /** Asks the host to read every value again; nothing when it has not given the plug-in a handler. */
+        void askHostToReadEveryValue();
 
     private:
         /** The controller's parameter ID for each of the processor's parameters (by index), read from the
