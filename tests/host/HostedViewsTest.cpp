@@ -1,8 +1,9 @@
-// What a host loads is what the plug-in runs and saves. After a program change or a state load, and once the
-// host has pumped its loop, three views of every parameter show what the host loaded or picked last: the
-// host's own values, the plug-in's values (its component's state, read straight from the plug-in) and the
-// state a host saves (JUCE's hosting first hands the plug-in whatever it still holds for it). Each case runs
-// with the plug-in's window closed and open, and with the host's transport stopped and playing.
+// What a host loads is what the plug-in runs and saves. After a program change or a state load, three views of
+// every parameter show what the host loaded or picked last: the host's own values, the plug-in's values (its
+// component's state, read straight from the plug-in) and the state a host saves (JUCE's hosting first hands the
+// plug-in whatever it still holds for it). The host's own values follow a program it picked once its loop has run
+// with the plug-in's window open: only there may the plug-in ask it to read them again. Each case runs with the
+// plug-in's window closed and open, and with the host's transport stopped and playing.
 
 #include "HostTestSupport.h"
 #include "PluginWindow.h"
@@ -93,7 +94,9 @@ namespace
         return differing;
     }
 
-    void expectViews (juce::AudioPluginInstance& hosted, const ViewValues& expected)
+    /** The host's values against what the host should show, the plug-in's and the saved state against what
+        the plug-in should hold. */
+    void expectViews (juce::AudioPluginInstance& hosted, const ViewValues& hostShows, const ViewValues& expected)
     {
         const auto views = readViews (hosted);
         ASSERT_TRUE (views.has_value());
@@ -103,7 +106,7 @@ namespace
         constexpr double hostTextTolerance = 0.006, stateTolerance = 1.0e-4;
         const auto expectShows = [] (const char* view, const juce::StringArray& differing)
         { EXPECT_TRUE (differing.isEmpty()) << view << ": " << differing.joinIntoString ("; "); };
-        expectShows ("the host's values", differences (views->host, expected, hostTextTolerance));
+        expectShows ("the host's values", differences (views->host, hostShows, hostTextTolerance));
         expectShows ("the plug-in's values", differences (views->plugin, expected, stateTolerance));
         expectShows ("the saved state", differences (views->saved, expected, stateTolerance));
     }
@@ -159,7 +162,8 @@ namespace
     }
 
     /** Runs the steps once for each window and transport setting, each time on a fresh, activated instance
-        that holds the loaded state; an open window stays open throughout. */
+        that holds the loaded state; an open window stays open throughout. The steps may open the window
+        themselves when it is closed (openWindow). */
     template <typename Steps>
     void forEachSetting (const LoadedState& loaded, Steps&& steps)
     {
@@ -179,15 +183,20 @@ namespace
                 hosted->setStateInformation (loaded.hostState.getData(), (int) loaded.hostState.getSize());
 
                 std::optional<PluginWindow> pluginWindow;
+                const auto openWindow = [&]
+                {
+                    if (hasDisplay && ! pluginWindow.has_value())
+                        pluginWindow.emplace (*hosted);
+                    return pluginWindow.has_value() && pluginWindow->editor != nullptr;
+                };
                 if (window == Window::open)
                 {
-                    pluginWindow.emplace (*hosted);
-                    ASSERT_NE (pluginWindow->editor, nullptr);
+                    ASSERT_TRUE (openWindow());
                 }
 
                 runBlock (*hosted, transport);
                 pumpMessages (50);
-                steps (*hosted, transport);
+                steps (*hosted, window, transport, openWindow);
             }
         }
     }
@@ -218,21 +227,25 @@ TEST (HostedViews, AStateLoadedAfterAProgramWins)
     for (const auto blockAfterLoad : { false, true })
     {
         SCOPED_TRACE (blockAfterLoad ? "an audio block after the load" : "no audio block after the load");
-        forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Transport transport)
+        forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Window, Transport transport, auto&&)
                         {
                             setProgramFromAnotherThread (hosted);
                             hosted.setStateInformation (loaded->hostState.getData(), (int) loaded->hostState.getSize());
                             if (blockAfterLoad)
                                 runBlock (hosted, transport);
                             pumpMessages (hostLoopMs);
-                            expectViews (hosted, loaded->values);
+                            expectViews (hosted, loaded->values, loaded->values);
                         });
     }
 }
 
-// The host picks a program on its message thread: every view shows the program's values (the others keep
-// the loaded ones), before and after the next audio block.
-TEST (HostedViews, AProgramTheHostPicksShowsInEveryView)
+// The host picks a program on its message thread: the plug-in runs and saves it at once, before and after the
+// next audio block. The host's values follow from its own loop: with the plug-in's window open, JUCE's hosting
+// runs the plug-in's message loop, where the plug-in asks it to read every value again. With the window closed
+// JUCE's hosting offers the plug-in no loop at all, and nothing is called on the stack of its pick or from
+// another thread (it would run such a call later, perhaps on an instance it has deleted): its values stay as
+// the state left them until the window opens, and then follow.
+TEST (HostedViews, AProgramTheHostPicksShowsInThePlugInAtOnceAndInTheHostFromItsLoop)
 {
     const auto loaded = makeLoadedState();
     ASSERT_TRUE (loaded.has_value());
@@ -242,14 +255,26 @@ TEST (HostedViews, AProgramTheHostPicksShowsInEveryView)
     for (const auto& [id, value] : pickedProgramValues)
         expected.values[id] = value;
 
-    forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Transport transport)
+    // The host's own view while it cannot be asked: the loaded values under the program it set itself.
+    auto stale = loaded->values;
+    stale.program = pickedProgram;
+
+    forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Window window, Transport transport, auto&& openWindow)
                     {
+                        const auto& hostShows = window == Window::open ? expected : stale;
                         hosted.setCurrentProgram (pickedProgram);
                         pumpMessages (hostLoopMs);
-                        expectViews (hosted, expected);
+                        expectViews (hosted, hostShows, expected);
 
                         runBlock (hosted, transport);
                         pumpMessages (hostLoopMs);
-                        expectViews (hosted, expected);
+                        expectViews (hosted, hostShows, expected);
+
+                        if (window == Window::closed && openWindow())
+                        {
+                            SCOPED_TRACE ("window opened afterwards");
+                            pumpMessages (hostLoopMs);
+                            expectViews (hosted, expected, expected);
+                        }
                     });
 }
