@@ -258,17 +258,16 @@ namespace tharnly
 
     void HostControllerLink::requestHostReread()
     {
-        rereadPending.store (true);
-        if (runLoopTimer->isOnRunLoop())
-            return;
-
         auto* handler = referHostHandler();
         if (handler == nullptr)
-            return;
+            return; // outside a VST3 client, or a host that gave no handler: nobody to ask
+
+        rereadPending.store (true);
 
         // Only a query and a registration with the host's loop happen here: the request itself waits for it.
         void* loop = nullptr;
-        if (handler->queryInterface (Steinberg::Linux::IRunLoop_iid, &loop) == Steinberg::kResultOk && loop != nullptr)
+        if (! runLoopTimer->isOnRunLoop()
+            && handler->queryInterface (Steinberg::Linux::IRunLoop_iid, &loop) == Steinberg::kResultOk && loop != nullptr)
             runLoopTimer->joinRunLoop (static_cast<Steinberg::Linux::IRunLoop*> (loop));
         handler->release();
     }

@@ -55,15 +55,23 @@ namespace
         ViewValues host, plugin, saved;
     };
 
+    /** The host's own values. */
+    ViewValues hostView (juce::AudioPluginInstance& hosted)
+    {
+        ViewValues view;
+        for (const auto& row : expectedParameters())
+            if (auto* parameter = findParameter (hosted, row.id))
+                view.values[row.id] = unitsOf (*parameter, parameter->getValue());
+        if (auto* programParameter = findProgramParameter (hosted))
+            view.program = juce::roundToInt (programParameter->getValue() * (float) (hosted.getNumPrograms() - 1));
+        return view;
+    }
+
     /** The three views, read in this order: the last hands the plug-in whatever the host held back. */
     std::optional<Views> readViews (juce::AudioPluginInstance& hosted)
     {
         Views views;
-        for (const auto& row : expectedParameters())
-            if (auto* parameter = findParameter (hosted, row.id))
-                views.host.values[row.id] = unitsOf (*parameter, parameter->getValue());
-        if (auto* programParameter = findProgramParameter (hosted))
-            views.host.program = juce::roundToInt (programParameter->getValue() * (float) (hosted.getNumPrograms() - 1));
+        views.host = hostView (hosted);
 
         const auto componentState = queryComponentState (hosted);
         if (! componentState.has_value())
@@ -94,6 +102,9 @@ namespace
         return differing;
     }
 
+    // The host's values are read through their text, which shows two decimals; the plug-in writes its own in full.
+    constexpr double hostTextTolerance = 0.006, stateTolerance = 1.0e-4;
+
     /** The host's values against what the host should show, the plug-in's and the saved state against what
         the plug-in should hold. */
     void expectViews (juce::AudioPluginInstance& hosted, const ViewValues& hostShows, const ViewValues& expected)
@@ -101,9 +112,6 @@ namespace
         const auto views = readViews (hosted);
         ASSERT_TRUE (views.has_value());
 
-        // The host's values are read through their text, which shows two decimals; the plug-in writes its own
-        // in full.
-        constexpr double hostTextTolerance = 0.006, stateTolerance = 1.0e-4;
         const auto expectShows = [] (const char* view, const juce::StringArray& differing)
         { EXPECT_TRUE (differing.isEmpty()) << view << ": " << differing.joinIntoString ("; "); };
         expectShows ("the host's values", differences (views->host, hostShows, hostTextTolerance));
@@ -215,6 +223,17 @@ namespace
 
     /** Long enough for several ticks of JUCE's hosting dispatcher (60 Hz) and anything the plug-in posted. */
     constexpr int hostLoopMs = 200;
+
+    /** Runs the host's loop until the host's values show what they should, then compares every view. The
+        plug-in asks the host from its editor's timer, which a loaded machine may run late: the bound only
+        keeps a fault from hanging the test. */
+    void expectViewsOnceTheHostFollows (juce::AudioPluginInstance& hosted, const ViewValues& hostShows, const ViewValues& expected)
+    {
+        constexpr int longestWaitMs = 10000, pollMs = 10;
+        for (int waited = 0; waited < longestWaitMs && ! differences (hostView (hosted), hostShows, hostTextTolerance).isEmpty(); waited += pollMs)
+            pumpMessages (pollMs);
+        expectViews (hosted, hostShows, expected);
+    }
 } // namespace
 
 // The host moves the program on a thread of its own and then loads a project's state on its message thread:
@@ -261,20 +280,25 @@ TEST (HostedViews, AProgramTheHostPicksShowsInThePlugInAtOnceAndInTheHostFromIts
 
     forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Window window, Transport transport, auto&& openWindow)
                     {
-                        const auto& hostShows = window == Window::open ? expected : stale;
-                        hosted.setCurrentProgram (pickedProgram);
-                        pumpMessages (hostLoopMs);
-                        expectViews (hosted, hostShows, expected);
+                        // With the window open the host follows; with it closed, whatever the loop runs, it
+                        // keeps the loaded values.
+                        const auto expectAfterTheHostsLoop = [&]
+                        {
+                            if (window == Window::open)
+                                return expectViewsOnceTheHostFollows (hosted, expected, expected);
+                            pumpMessages (hostLoopMs);
+                            expectViews (hosted, stale, expected);
+                        };
 
+                        hosted.setCurrentProgram (pickedProgram);
+                        expectAfterTheHostsLoop();
                         runBlock (hosted, transport);
-                        pumpMessages (hostLoopMs);
-                        expectViews (hosted, hostShows, expected);
+                        expectAfterTheHostsLoop();
 
                         if (window == Window::closed && openWindow())
                         {
                             SCOPED_TRACE ("window opened afterwards");
-                            pumpMessages (hostLoopMs);
-                            expectViews (hosted, expected, expected);
+                            expectViewsOnceTheHostFollows (hosted, expected, expected);
                         }
                     });
 }
