@@ -6,10 +6,10 @@
 // plug-in's window closed and open, and with the host's transport stopped and playing.
 
 #include "HostTestSupport.h"
+#include "PickedProgram.h"
 #include "PluginWindow.h"
 #include "Vst3Probe.h"
 
-#include <map>
 #include <thread>
 
 using namespace tharnly::host;
@@ -17,24 +17,10 @@ using namespace tharnly::host::testing;
 
 namespace
 {
-    using Values = std::map<juce::String, double>;
-
-    constexpr int pickedProgram = 9; // "Destroyed Loop": far from the defaults in most of what it writes
-
-    /** Everything program 9 writes, in each parameter's own units. */
-    const Values pickedProgramValues {
-        { "bitDepth", 8 }, { "sampleRate", 12000 }, { "drive", 14 }, { "crunch", 75 }, { "samplerSpeed", 0 },
-        { "modernPitch", 0 }, { "speedGlide", 50 }, { "pitchGlide", 40 }, { "speedBlend", 100 }, { "pitchBlend", 100 },
-        { "snap", 1 }, { "samplerLink", 0 }, { "speedPitchLink", 0 }, { "hpf", 30 }, { "lpf", 6000 }, { "tone", 15 },
-        { "jitter", 10 }, { "mix", 100 }, { "output", -5 }, { "noise", 8 }, { "machineDrift", 30 }, { "driftMotion", 40 },
-        { "driftStereo", 50 }, { "driftTone", 50 }, { "gateThreshold", -80 }, { "gateRelease", 80 }, { "gateNoiseSC", 0 },
-        { "gateDetectorSource", 0 }, { "gateJitterSC", 0 },
-    };
-
     /** The values of the parameter table in one view, and its program. */
     struct ViewValues
     {
-        Values values;
+        ParameterValues values;
         int program = -1;
     };
 
@@ -42,12 +28,7 @@ namespace
     {
         if (plugin == nullptr)
             return std::nullopt;
-        ViewValues read;
-        read.program = plugin->getIntAttribute ("currentPreset", -1);
-        for (const auto& row : expectedParameters())
-            if (const auto* child = plugin->getChildByAttribute ("id", row.id))
-                read.values[row.id] = child->getDoubleAttribute ("value");
-        return read;
+        return ViewValues { parameterValuesIn (*plugin), plugin->getIntAttribute ("currentPreset", -1) };
     }
 
     struct Views
@@ -88,17 +69,9 @@ namespace
     /** Where a view differs from what it should show. */
     juce::StringArray differences (const ViewValues& seen, const ViewValues& expected, double tolerance)
     {
-        juce::StringArray differing;
+        auto differing = valueDifferences (seen.values, expected.values, tolerance);
         if (seen.program != expected.program)
-            differing.add ("program " + juce::String (seen.program) + ", expected " + juce::String (expected.program));
-        for (const auto& [id, value] : expected.values)
-        {
-            const auto found = seen.values.find (id);
-            if (found == seen.values.end())
-                differing.add (id + " missing");
-            else if (std::abs (found->second - value) > tolerance + 1.0e-5 * std::abs (value))
-                differing.add (id + " " + juce::String (found->second) + ", expected " + juce::String (value));
-        }
+            differing.insert (0, "program " + juce::String (seen.program) + ", expected " + juce::String (expected.program));
         return differing;
     }
 
@@ -136,7 +109,7 @@ namespace
         if (plugin == nullptr)
             return std::nullopt;
 
-        const Values edits { { "bitDepth", 11 }, { "sampleRate", 30000 }, { "lpf", 9000 }, { "mix", 70 }, { "gateRelease", 150 }, { "gateDelayTime", 350 } };
+        const ParameterValues edits { { "bitDepth", 11 }, { "sampleRate", 30000 }, { "lpf", 9000 }, { "mix", 70 }, { "gateRelease", 150 }, { "gateDelayTime", 350 } };
         for (const auto& [id, value] : edits)
             if (auto* child = plugin->getChildByAttribute ("id", id))
                 child->setAttribute ("value", value);
