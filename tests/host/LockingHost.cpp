@@ -482,7 +482,11 @@ namespace tharnly::host::testing
                                          + " while the host held its lock; Ardour before 8.10 hangs here");
                     return kResultOk;
                 }
-                if (recordBrokenRules (call, "restartComponent (" + restartFlagNames (flags) + ")", {}))
+                // JUCE 7.0.5's client announces the latency that activation set from a message thread of its own
+                // while no view is open: its own doing, at activation, long before a program is picked. It is
+                // recorded as a call but not held against the plug-in here.
+                const auto isClientsLatencyAnnouncement = flags == Vst::kLatencyChanged && ! call.afterPick && ! call.onHostThread;
+                if (! isClientsLatencyAnnouncement && recordBrokenRules (call, "restartComponent (" + restartFlagNames (flags) + ")", {}))
                     return kResultOk;
 
                 if (! lock.lockFor ("re-read of every value"))
