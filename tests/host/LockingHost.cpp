@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -154,7 +155,10 @@ namespace tharnly::host::testing
         public:
             bool lockFor (const char* purposeToShow)
             {
-                if (! mutex.try_lock_for (longestLockWait))
+                // Held and waited for through a condition: ThreadSanitizer (GCC 12) does not see a timed mutex's
+                // timed lock, and would report its unlock as one of an unlocked mutex.
+                std::unique_lock<std::mutex> scope (mutex);
+                if (! released.wait_for (scope, longestLockWait, [this] { return owner == std::thread::id(); }))
                     return false;
                 owner = std::this_thread::get_id();
                 purpose = purposeToShow;
@@ -163,18 +167,26 @@ namespace tharnly::host::testing
 
             void unlock()
             {
-                owner = std::thread::id();
-                mutex.unlock();
+                {
+                    const std::lock_guard<std::mutex> scope (mutex);
+                    owner = std::thread::id();
+                }
+                released.notify_one();
             }
 
-            bool isHeldByCallingThread() const { return owner.load() == std::this_thread::get_id(); }
+            bool isHeldByCallingThread() const
+            {
+                const std::lock_guard<std::mutex> scope (mutex);
+                return owner == std::this_thread::get_id();
+            }
 
             /** What the holder does; read only by the holding thread. */
             const char* getPurpose() const { return purpose; }
 
         private:
-            std::timed_mutex mutex;
-            std::atomic<std::thread::id> owner {};
+            mutable std::mutex mutex;
+            std::condition_variable released;
+            std::thread::id owner {};
             const char* purpose = "";
         };
 
