@@ -178,9 +178,9 @@ namespace tharnly
             return;
 
         // The host picked it: each value goes in through the plug-in's controller, as VST3 has a program go
-        // in, so nothing is left for a later block to repeat over a state the host loads next, and the host is
-        // sent no edits of a change it made itself. A value the client leaves to the host's next block (while
-        // the transport plays), or any value outside a VST3 client, is written by the plug-in.
+        // in, so nothing waits for a later block to repeat over a state the host loads next, and the host is
+        // sent no edits of a change it made itself. While the transport plays the client leaves the values to
+        // the host's next block: those, and every value outside a VST3 client, are written by the plug-in.
         std::vector<ProgramWrite> leftToThePlugIn;
         for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
             if (! hostLink.setThroughController (getParameters(), *write.parameter, write.normalised))
