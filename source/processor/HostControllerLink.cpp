@@ -14,6 +14,11 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wextra",
                                      "-Wunused-parameter",
                                      "-Wfloat-equal",
                                      "-Wcast-align",
+                                     "-Winconsistent-missing-destructor-override",
+                                     "-Wshadow-all",
+                                     "-Wshorten-64-to-32",
+                                     "-Wdeprecated",
+                                     "-Wmissing-prototypes",
                                      "-Wpedantic")
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
