@@ -35,16 +35,20 @@ start_test_sandbox() {
         # Nothing opens a window: keep JUCE off any X server.
         unset DISPLAY
     elif [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
-        local display_number
-        for display_number in $(seq 90 120); do
-            if [ ! -e "/tmp/.X${display_number}-lock" ]; then
-                Xvfb ":$display_number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-                test_xvfb_pid=$!
-                export DISPLAY=":$display_number"
-                sleep 1
-                break
-            fi
+        # Xvfb picks a free display itself and names it once it takes connections: two scripts started at
+        # once never share one server, so one ending never takes the other's windows with it.
+        local display_file="$test_sandbox/display" waited
+        Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+        test_xvfb_pid=$!
+        for waited in $(seq 1 100); do
+            [ -s "$display_file" ] && break
+            sleep 0.1
         done
+        if [ -s "$display_file" ]; then
+            export DISPLAY=":$(head -n 1 "$display_file")"
+        else
+            echo "Xvfb did not start: tests that open windows will fail" >&2
+        fi
     fi
 }
 

@@ -29,6 +29,10 @@ namespace tharnly
 
     void OrvexEditor::timerCallback()
     {
+        // While the view is attached this runs from the host's own loop, where the host may be asked to read
+        // every value of a program it picked again.
+        orvexProcessor.deliverHostReread();
+
         // A program change from the host shows up within one tick. A pick the box has not yet told the editor
         // about is left showing: its notice arrives later and must win.
         const auto pickPending = presetBox.getSelectedId() != presetBoxShownId;

@@ -1,16 +1,28 @@
 #include "processor/HostControllerLink.h"
 
-// The interface headers of the VST3 SDK that JUCE carries (no definitions: the IIDs used here are the
-// headers' own inline constants). They are not written to our warning flags.
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor",
+// The interface headers of the VST3 SDK that JUCE carries, and the declaration of the SDK's EditController that
+// JUCE's client controller is built on (its inline getComponentHandler only; nothing of it is defined here).
+// They are not written to our warning flags.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wextra",
+                                     "-Wnon-virtual-dtor",
                                      "-Wshadow",
+                                     "-Wshadow-field",
                                      "-Wconversion",
                                      "-Wsign-conversion",
                                      "-Wextra-semi",
                                      "-Wzero-as-null-pointer-constant",
                                      "-Wunused-parameter",
+                                     "-Wfloat-equal",
+                                     "-Wcast-align",
+                                     "-Winconsistent-missing-destructor-override",
+                                     "-Wshadow-all",
+                                     "-Wshorten-64-to-32",
+                                     "-Wdeprecated",
+                                     "-Wmissing-prototypes",
                                      "-Wpedantic")
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 namespace tharnly
@@ -25,11 +37,119 @@ namespace tharnly
         /** Values that differ by less than this are the same value: the parameter classes store a
             normalised value through their ranges, which may round it by an ulp or two. */
         constexpr float sameNormalisedValue = 1.0e-6f;
+
+        /** How often the host's run loop offers a waiting request to read every value again. */
+        constexpr Steinberg::Linux::TimerInterval runLoopTimerMs = 50;
+
+        /** The component handler the host gave the controller last: null once it has withdrawn it. JUCE's
+            client controller is the SDK's EditController, which keeps it. */
+        Steinberg::Vst::IComponentHandler* currentHandlerOf (Steinberg::Vst::IEditController& controller)
+        {
+            return static_cast<Steinberg::Vst::EditController&> (controller).getComponentHandler();
+        }
     } // namespace
+
+    //==============================================================================
+    /** A timer on the run loop the host's component handler offers: the host calls it from its own loop on
+        its UI thread, where a waiting request to read every value again is delivered. One shot: it leaves the
+        loop once nothing waits. */
+    class HostControllerLink::RunLoopTimer final : public Steinberg::Linux::ITimerHandler
+    {
+    public:
+        explicit RunLoopTimer (HostControllerLink& linkToServe)
+            : link (&linkToServe)
+        {
+        }
+
+        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** object) override
+        {
+            if (Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::Linux::ITimerHandler_iid)
+                || Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::FUnknown_iid))
+            {
+                addRef();
+                *object = static_cast<Steinberg::Linux::ITimerHandler*> (this);
+                return Steinberg::kResultOk;
+            }
+            *object = nullptr;
+            return Steinberg::kNoInterface;
+        }
+
+        Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
+
+        Steinberg::uint32 PLUGIN_API release() override
+        {
+            const auto left = --references;
+            if (left == 0)
+                delete this;
+            return (Steinberg::uint32) left;
+        }
+
+        void PLUGIN_API onTimer() override
+        {
+            const juce::ScopedLock scope (linkLock);
+            if (link == nullptr)
+                return;
+
+            link->deliverHostReread();
+            if (! link->isHostRereadPending())
+                leaveRunLoop();
+        }
+
+        /** Takes a reference to the loop, or releases it when the timer is on a loop already. */
+        void joinRunLoop (Steinberg::Linux::IRunLoop* loop)
+        {
+            const juce::ScopedLock scope (linkLock);
+            if (runLoop == nullptr && link != nullptr && loop->registerTimer (this, runLoopTimerMs) == Steinberg::kResultOk)
+            {
+                runLoop = loop;
+                return;
+            }
+            loop->release();
+        }
+
+        void leaveRunLoop()
+        {
+            const juce::ScopedLock scope (linkLock);
+            if (runLoop == nullptr)
+                return;
+            runLoop->unregisterTimer (this);
+            runLoop->release();
+            runLoop = nullptr;
+        }
+
+        bool isOnRunLoop() const
+        {
+            const juce::ScopedLock scope (linkLock);
+            return runLoop != nullptr;
+        }
+
+        /** The link is going: the timer leaves the loop and never calls it again. */
+        void detach()
+        {
+            const juce::ScopedLock scope (linkLock);
+            leaveRunLoop();
+            link = nullptr;
+        }
+
+    private:
+        std::atomic<int> references { 1 };
+        juce::CriticalSection linkLock; // also held while the timer serves the link, so the link waits for it
+        HostControllerLink* link = nullptr;
+        Steinberg::Linux::IRunLoop* runLoop = nullptr; // holds one reference while registered
+
+        JUCE_DECLARE_NON_COPYABLE (RunLoopTimer)
+    };
+
+    //==============================================================================
+    HostControllerLink::HostControllerLink()
+        : runLoopTimer (new RunLoopTimer (*this))
+    {
+    }
 
     HostControllerLink::~HostControllerLink()
     {
-        setComponentHandler (nullptr);
+        runLoopTimer->detach();
+        runLoopTimer->release();
     }
 
     void HostControllerLink::listenerAdded (juce::AudioProcessorListener* listener)
@@ -48,36 +168,26 @@ namespace tharnly
 
     void HostControllerLink::listenerRemoved (juce::AudioProcessorListener* listener)
     {
-        const juce::ScopedLock scope (lock);
-        if (listener != controllerListener)
-            return;
-
-        // The controller is going (it stops listening when terminated): so is its host's handler.
-        controllerListener = nullptr;
-        controller = nullptr;
-        parameterIds.clear();
-        hasProgramParameter = false;
-        if (handler != nullptr)
         {
-            handler->release();
-            handler = nullptr;
+            const juce::ScopedLock scope (lock);
+            if (listener != controllerListener)
+                return;
+
+            // The controller is going (it stops listening when terminated), and with it the host's handler.
+            controllerListener = nullptr;
+            controller = nullptr;
+            parameterIds.clear();
+            hasProgramParameter = false;
         }
+
+        rereadPending.store (false);
+        runLoopTimer->leaveRunLoop();
     }
 
-    void HostControllerLink::setComponentHandler (Steinberg::FUnknown* newHandler)
+    bool HostControllerLink::hasController() const
     {
-        Steinberg::Vst::IComponentHandler* queried = nullptr;
-        if (newHandler != nullptr)
-        {
-            void* found = nullptr;
-            if (newHandler->queryInterface (Steinberg::Vst::IComponentHandler_iid, &found) == Steinberg::kResultOk)
-                queried = static_cast<Steinberg::Vst::IComponentHandler*> (found);
-        }
-
         const juce::ScopedLock scope (lock);
-        if (handler != nullptr)
-            handler->release();
-        handler = queried; // queryInterface took the reference this holds
+        return controller != nullptr;
     }
 
     bool HostControllerLink::mapParameterIds (const juce::Array<juce::AudioProcessorParameter*>& parameters)
@@ -142,10 +252,44 @@ namespace tharnly
         controller->setParamNormalized (programParameterId, (Steinberg::Vst::ParamValue) program / (Steinberg::Vst::ParamValue) (numPrograms - 1));
     }
 
-    void HostControllerLink::askHostToReadEveryValue()
+    Steinberg::Vst::IComponentHandler* HostControllerLink::referHostHandler() const
     {
         const juce::ScopedLock scope (lock);
+        auto* handler = controller != nullptr ? currentHandlerOf (*controller) : nullptr;
         if (handler != nullptr)
+            handler->addRef();
+        return handler;
+    }
+
+    void HostControllerLink::requestHostReread()
+    {
+        auto* handler = referHostHandler();
+        if (handler == nullptr)
+            return; // outside a VST3 client, or a host that gave no handler: nobody to ask
+
+        rereadPending.store (true);
+
+        // Only a query and a registration with the host's loop happen here: the request itself waits for it.
+        void* loop = nullptr;
+        if (! runLoopTimer->isOnRunLoop()
+            && handler->queryInterface (Steinberg::Linux::IRunLoop_iid, &loop) == Steinberg::kResultOk && loop != nullptr)
+            runLoopTimer->joinRunLoop (static_cast<Steinberg::Linux::IRunLoop*> (loop));
+        handler->release();
+    }
+
+    void HostControllerLink::deliverHostReread()
+    {
+        // The plug-in's own threads, the client's message thread while no view is attached among them, are
+        // never the host's loop.
+        if (! rereadPending.load() || juce::Thread::getCurrentThread() != nullptr)
+            return;
+
+        auto* handler = referHostHandler();
+        if (handler == nullptr)
+            return;
+
+        if (rereadPending.exchange (false))
             handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
+        handler->release();
     }
 } // namespace tharnly

@@ -2,6 +2,8 @@
 
 #include "processor/ParameterGestures.h"
 
+#include <thread>
+
 namespace tharnly
 {
     OrvexProcessor::OrvexProcessor()
@@ -59,11 +61,6 @@ namespace tharnly
         juce::AudioProcessor::removeListener (listener);
     }
 
-    void OrvexProcessor::setIComponentHandler (Steinberg::FUnknown* handler)
-    {
-        hostLink.setComponentHandler (handler);
-    }
-
     //==============================================================================
     namespace
     {
@@ -119,6 +116,27 @@ namespace tharnly
             toggle ("gateJitterSC", FactoryPresetFixed::gateJitterSC);
             return writes;
         }
+
+        /**
+            Writes values the controller left to the plug-in as whole gestures. JUCE's client reports a write made
+            on its message thread to the host as an edit, and a host that holds a lock around its call would wait
+            on itself in that edit; written from any other thread, the values only go out with the next block.
+            While a view is attached the host's thread is the client's message thread, so inside a VST3 client
+            the writes are then made from a thread of their own.
+        */
+        void writeWithoutHostEdits (const std::vector<ProgramWrite>& writes, const HostControllerLink& link)
+        {
+            const auto writeAll = [&writes]
+            {
+                for (const auto& write : writes)
+                    writeNormalised (*write.parameter, write.normalised);
+            };
+
+            if (! writes.empty() && link.hasController() && juce::MessageManager::existsAndIsCurrentThread())
+                std::thread (writeAll).join();
+            else
+                writeAll();
+        }
     } // namespace
 
     int OrvexProcessor::getNumPrograms()
@@ -160,18 +178,20 @@ namespace tharnly
             return;
 
         // The host picked it: each value goes in through the plug-in's controller, as VST3 has a program go
-        // in, and the host then reads every value again. Nothing is left for a later block to repeat over a
-        // state the host loads next, and the host is sent no edits of a change it made itself. A value the
-        // client leaves to the host's next block (while the transport plays), or any value outside a VST3
-        // client, is written here.
+        // in, so nothing waits for a later block to repeat over a state the host loads next, and the host is
+        // sent no edits of a change it made itself. While the transport plays the client leaves the values to
+        // the host's next block: those, and every value outside a VST3 client, are written by the plug-in.
+        std::vector<ProgramWrite> leftToThePlugIn;
         for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
             if (! hostLink.setThroughController (getParameters(), *write.parameter, write.normalised))
-                writeNormalised (*write.parameter, write.normalised);
+                leftToThePlugIn.push_back (write);
+        writeWithoutHostEdits (leftToThePlugIn, hostLink);
 
-        // The client's "Program" parameter takes the host's value only after this returns: the re-read
-        // must not show the previous program meanwhile.
+        // The client's "Program" parameter takes the host's value only after this returns: a re-read must not
+        // show the previous program meanwhile. The host reads every value again from its own loop, never on
+        // the stack of this call, where it may hold locks that its reading takes again.
         hostLink.showProgramOnController (program, getNumPrograms());
-        hostLink.askHostToReadEveryValue();
+        hostLink.requestHostReread();
     }
 
     void OrvexProcessor::chooseProgram (int index)

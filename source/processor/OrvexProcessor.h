@@ -40,7 +40,6 @@ namespace tharnly
 {
     /** The plug-in object the host creates: parameters, programs, state, the signal chain and the vault. */
     class OrvexProcessor : public juce::AudioProcessor,
-                           public juce::VST3ClientExtensions,
                            private CaptureWriter::Take
     {
     public:
@@ -79,7 +78,12 @@ namespace tharnly
         /** The VST3 client's edit controller registers as a listener: it is kept for host-picked programs. */
         void addListener (juce::AudioProcessorListener* listener) override;
         void removeListener (juce::AudioProcessorListener* listener) override;
-        void setIComponentHandler (Steinberg::FUnknown* handler) override;
+        /**
+            Called from the client's message loop (the editor's timer): while a view is attached that loop runs
+            on the host's UI thread, where the host is asked to read every value of a program it picked again.
+            Elsewhere it does nothing.
+        */
+        void deliverHostReread() { hostLink.deliverHostReread(); }
 
         void getStateInformation (juce::MemoryBlock& destData) override;
         void setStateInformation (const void* data, int sizeInBytes) override;

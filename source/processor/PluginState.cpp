@@ -658,8 +658,14 @@ namespace tharnly
 
         // The tree keeps our own type whatever case the stored root was written in.
         auto tree = createTree (copy, stateType);
-        const juce::ScopedLock lock (stateLock);
-        apvts.replaceState (tree);
+        {
+            const juce::ScopedLock lock (stateLock);
+            apvts.replaceState (tree);
+        }
+
+        // The host reads every value again after a load by itself: a request left by a program it picked
+        // before is dropped.
+        hostLink.dropHostReread();
         return true;
     }
 

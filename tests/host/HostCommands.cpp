@@ -227,12 +227,29 @@ namespace tharnly::host
             }
             return true;
         }
+        /** The only option of `info` and `programs`: `--bundle P`. Nothing, with a message, for anything else. */
+        std::optional<juce::File> bundleOption (const juce::String& command, const juce::StringArray& arguments, juce::String& error)
+        {
+            auto bundle = builtBundle();
+            for (int i = 0; i < arguments.size(); ++i)
+            {
+                if (arguments[i] == "--bundle" && i + 1 < arguments.size())
+                    bundle = fileArgument (arguments[++i]);
+                else
+                {
+                    error = "Unknown " + command + " argument " + arguments[i] + "\n" + usageText();
+                    return std::nullopt;
+                }
+            }
+            return bundle;
+        }
     } // namespace
 
     juce::String usageText()
     {
         return "Usage:\n"
                "  tharnly_host info [--bundle Tharnly.vst3]\n"
+               "  tharnly_host programs [--bundle Tharnly.vst3]\n"
                "  tharnly_host render --in in.wav --out out.wav [--bundle Tharnly.vst3] [--rate 48000] [--block 512]\n"
                "               [--set id=value ...] [--program N] [--load-state F] [--save-state F] [--bypass]\n"
                "               [--bpm 120] [--tail seconds] [--compensate]\n"
@@ -242,22 +259,22 @@ namespace tharnly::host
                "so a file at another rate comes out pitched. Values of --set are in the parameter's own units\n"
                "(dB, Hz, ms, semitones, percent, choice index, 0 or 1). The output is a 32-bit float WAV of the\n"
                "input's length plus the reported latency plus --tail; --compensate drops the latency at the start.\n"
-               "The transport plays from zero at --bpm; rendering is offline (non-realtime).\n";
+               "The transport plays from zero at --bpm; rendering is offline (non-realtime).\n"
+               "\n"
+               "programs prints each program's values as a host reads them from a state saved with the program\n"
+               "picked, one tab-separated line each: \"program\", index, name, then \"value\", program index,\n"
+               "string ID, normalised value (0..1), the parameter's name as hosts show it.\n";
     }
 
     //==============================================================================
     CommandResult runInfo (const juce::StringArray& arguments)
     {
         CommandResult result;
-        auto bundle = builtBundle();
-
-        for (int i = 0; i < arguments.size(); ++i)
-        {
-            if (arguments[i] == "--bundle" && i + 1 < arguments.size())
-                bundle = fileArgument (arguments[++i]);
-            else
-                return { 2, {}, "Unknown info argument " + arguments[i] + "\n" + usageText() };
-        }
+        juce::String error;
+        const auto chosenBundle = bundleOption ("info", arguments, error);
+        if (! chosenBundle.has_value())
+            return { 2, {}, error };
+        const auto bundle = *chosenBundle;
 
         juce::String text;
         const auto line = [&text] (const juce::String& s) { text << s << "\n"; };
@@ -296,7 +313,6 @@ namespace tharnly::host
                   + " cid " + c.classId);
         }
 
-        juce::String error;
         const auto description = describeBundle (bundle, error);
         auto hosted = loadPlugin (bundle, 48000.0, infoBlockSize, error);
         if (! description.has_value() || hosted == nullptr)
@@ -471,5 +487,52 @@ namespace tharnly::host
                       << " samples" << (options.compensate ? " (removed)" : "") << "; program " << hosted->getCurrentProgram()
                       << " \"" << hosted->getProgramName (hosted->getCurrentProgram()) << "\"\n";
         return result;
+    }
+
+    //==============================================================================
+    CommandResult runPrograms (const juce::StringArray& arguments)
+    {
+        juce::String error;
+        const auto bundle = bundleOption ("programs", arguments, error);
+        if (! bundle.has_value())
+            return { 2, {}, error };
+
+        const auto load = [&bundle, &error] { return loadPlugin (*bundle, 48000.0, infoBlockSize, error); };
+        const auto counter = load();
+        if (counter == nullptr)
+            return { 1, {}, error };
+        const auto numPrograms = counter->getNumPrograms();
+
+        juce::String text;
+        for (int program = 0; program < numPrograms; ++program)
+        {
+            // A fresh instance for each program, so nothing an earlier pick left behind shows. Picking the
+            // program an instance already holds changes nothing (a fresh one holds program 0): another goes
+            // in first, so the program's own values are written.
+            auto picker = load();
+            if (picker == nullptr)
+                return { 1, text, error };
+            if (picker->getCurrentProgram() == program)
+                picker->setCurrentProgram ((program + 1) % numPrograms);
+            picker->setCurrentProgram (program);
+
+            // What a host reads from the saved state: JUCE's hosting reads every value back after a load.
+            auto reader = load();
+            if (reader == nullptr)
+                return { 1, text, error };
+            juce::MemoryBlock state;
+            picker->getStateInformation (state);
+            reader->setStateInformation (state.getData(), (int) state.getSize());
+
+            text << "program\t" << program << "\t" << picker->getProgramName (program) << "\n";
+            for (auto* parameter : reader->getParameters())
+            {
+                const auto stringId = stringIdOf (*parameter);
+                if (stringId.isNotEmpty())
+                    text << "value\t" << program << "\t" << stringId << "\t" << juce::String (parameter->getValue(), 9) << "\t"
+                         << parameter->getName (1024) << "\n";
+            }
+        }
+        return { 0, text, {} };
     }
 } // namespace tharnly::host

@@ -17,5 +17,9 @@ namespace tharnly::host
     /** `render --in F --out F [options]`: a WAV file through the plug-in (options in usageText()). */
     CommandResult runRender (const juce::StringArray& arguments);
 
+    /** `programs [--bundle P]`: each program's values as a host reads them once the program is in the
+        plug-in (format in usageText()). */
+    CommandResult runPrograms (const juce::StringArray& arguments);
+
     juce::String usageText();
 } // namespace tharnly::host

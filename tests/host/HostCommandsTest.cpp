@@ -1,6 +1,8 @@
 #include "HostCommands.h"
 #include "HostTestSupport.h"
 
+#include <map>
+
 using namespace tharnly::host;
 using namespace tharnly::host::testing;
 
@@ -111,4 +113,53 @@ TEST (HostInfo, PrintsWhatTheHostSees)
                                   "Layouts: Stereo to Stereo: accepted; Mono to Mono: refused", "Programs: 15, current 0, list \"Factory Presets\"",
                                   "Parameters: 89", " 0 bitDepth ", "86 toneAmount ", "\"Bypass\"", "\"Program\"" })
         EXPECT_TRUE (result.output.contains (expected)) << expected;
+}
+
+// Scripts match a real host's values against these lines: every program, every parameter of the table, with
+// the values the program writes (and the defaults of those it leaves alone).
+TEST (HostPrograms, PrintsEachProgramsValuesAsAHostReadsThem)
+{
+    const auto result = runPrograms ({});
+    ASSERT_EQ (result.exitCode, 0) << result.error;
+
+    juce::StringArray programNames;
+    std::map<std::pair<int, juce::String>, float> values;
+    for (const auto& line : juce::StringArray::fromLines (result.output.trimEnd()))
+    {
+        const auto fields = juce::StringArray::fromTokens (line, "\t", {});
+        if (fields.size() == 3 && fields[0] == "program" && fields[1].getIntValue() == programNames.size())
+            programNames.add (fields[2]);
+        else if (fields.size() == 5 && fields[0] == "value" && fields[1].getIntValue() == programNames.size() - 1)
+            values[{ fields[1].getIntValue(), fields[2] }] = fields[3].getFloatValue();
+        else
+            ADD_FAILURE() << "Unexpected line: " << line;
+    }
+
+    const auto hosted = loadBuilt();
+    ASSERT_NE (hosted, nullptr);
+    ASSERT_EQ (programNames.size(), 15);
+    EXPECT_EQ (programNames[9], hosted->getProgramName (9));
+    EXPECT_EQ (values.size(), (size_t) programNames.size() * expectedParameters().size());
+
+    struct Case
+    {
+        int program;
+        const char* id;
+        double units;
+    };
+    const Case cases[] {
+        { 1, "samplerSpeed", -12 }, { 1, "lpf", 9500 },         { 2, "modernPitch", -12 }, { 2, "mix", 40 },
+        { 9, "bitDepth", 8 },       { 9, "sampleRate", 12000 }, { 9, "noiseType", 1 },     { 14, "mix", 8 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.program) + " " + c.id);
+        auto* parameter = findParameter (*hosted, c.id);
+        ASSERT_NE (parameter, nullptr);
+        const auto expected = normalisedFromUnits (*parameter, c.units);
+        ASSERT_TRUE (expected.has_value());
+        const auto printed = values.find ({ c.program, c.id });
+        ASSERT_TRUE (printed != values.end());
+        EXPECT_NEAR (printed->second, *expected, 1.0e-5f);
+    }
 }

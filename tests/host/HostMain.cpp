@@ -17,12 +17,12 @@ namespace
     }
 } // namespace
 
-// `info` and `render` are the command-line tools; anything else runs the hosted tests, so CTest can list them.
+// `info`, `programs` and `render` are the command-line tools; anything else runs the hosted tests, so CTest can list them.
 int main (int argc, char** argv)
 {
     const juce::String mode = argc > 1 ? argv[1] : "";
 
-    if (mode == "info" || mode == "render" || mode == "--help")
+    if (mode == "info" || mode == "programs" || mode == "render" || mode == "--help")
     {
         juce::ScopedJuceInitialiser_GUI juce;
 
@@ -32,6 +32,8 @@ int main (int argc, char** argv)
 
         if (mode == "info")
             return printed (tharnly::host::runInfo (arguments));
+        if (mode == "programs")
+            return printed (tharnly::host::runPrograms (arguments));
         if (mode == "render")
             return printed (tharnly::host::runRender (arguments));
 

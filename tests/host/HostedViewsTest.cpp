@@ -1,14 +1,15 @@
-// What a host loads is what the plug-in runs and saves. After a program change or a state load, and once the
-// host has pumped its loop, three views of every parameter show what the host loaded or picked last: the
-// host's own values, the plug-in's values (its component's state, read straight from the plug-in) and the
-// state a host saves (JUCE's hosting first hands the plug-in whatever it still holds for it). Each case runs
-// with the plug-in's window closed and open, and with the host's transport stopped and playing.
+// What a host loads is what the plug-in runs and saves. After a program change or a state load, three views of
+// every parameter show what the host loaded or picked last: the host's own values, the plug-in's values (its
+// component's state, read straight from the plug-in) and the state a host saves (JUCE's hosting first hands the
+// plug-in whatever it still holds for it). The host's own values follow a program it picked once its loop has run
+// with the plug-in's window open: only there may the plug-in ask it to read them again. Each case runs with the
+// plug-in's window closed and open, and with the host's transport stopped and playing.
 
 #include "HostTestSupport.h"
+#include "PickedProgram.h"
 #include "PluginWindow.h"
 #include "Vst3Probe.h"
 
-#include <map>
 #include <thread>
 
 using namespace tharnly::host;
@@ -16,24 +17,10 @@ using namespace tharnly::host::testing;
 
 namespace
 {
-    using Values = std::map<juce::String, double>;
-
-    constexpr int pickedProgram = 9; // "Destroyed Loop": far from the defaults in most of what it writes
-
-    /** Everything program 9 writes, in each parameter's own units. */
-    const Values pickedProgramValues {
-        { "bitDepth", 8 }, { "sampleRate", 12000 }, { "drive", 14 }, { "crunch", 75 }, { "samplerSpeed", 0 },
-        { "modernPitch", 0 }, { "speedGlide", 50 }, { "pitchGlide", 40 }, { "speedBlend", 100 }, { "pitchBlend", 100 },
-        { "snap", 1 }, { "samplerLink", 0 }, { "speedPitchLink", 0 }, { "hpf", 30 }, { "lpf", 6000 }, { "tone", 15 },
-        { "jitter", 10 }, { "mix", 100 }, { "output", -5 }, { "noise", 8 }, { "machineDrift", 30 }, { "driftMotion", 40 },
-        { "driftStereo", 50 }, { "driftTone", 50 }, { "gateThreshold", -80 }, { "gateRelease", 80 }, { "gateNoiseSC", 0 },
-        { "gateDetectorSource", 0 }, { "gateJitterSC", 0 },
-    };
-
     /** The values of the parameter table in one view, and its program. */
     struct ViewValues
     {
-        Values values;
+        ParameterValues values;
         int program = -1;
     };
 
@@ -41,12 +28,7 @@ namespace
     {
         if (plugin == nullptr)
             return std::nullopt;
-        ViewValues read;
-        read.program = plugin->getIntAttribute ("currentPreset", -1);
-        for (const auto& row : expectedParameters())
-            if (const auto* child = plugin->getChildByAttribute ("id", row.id))
-                read.values[row.id] = child->getDoubleAttribute ("value");
-        return read;
+        return ViewValues { parameterValuesIn (*plugin), plugin->getIntAttribute ("currentPreset", -1) };
     }
 
     struct Views
@@ -54,15 +36,23 @@ namespace
         ViewValues host, plugin, saved;
     };
 
+    /** The host's own values. */
+    ViewValues hostView (juce::AudioPluginInstance& hosted)
+    {
+        ViewValues view;
+        for (const auto& row : expectedParameters())
+            if (auto* parameter = findParameter (hosted, row.id))
+                view.values[row.id] = unitsOf (*parameter, parameter->getValue());
+        if (auto* programParameter = findProgramParameter (hosted))
+            view.program = juce::roundToInt (programParameter->getValue() * (float) (hosted.getNumPrograms() - 1));
+        return view;
+    }
+
     /** The three views, read in this order: the last hands the plug-in whatever the host held back. */
     std::optional<Views> readViews (juce::AudioPluginInstance& hosted)
     {
         Views views;
-        for (const auto& row : expectedParameters())
-            if (auto* parameter = findParameter (hosted, row.id))
-                views.host.values[row.id] = unitsOf (*parameter, parameter->getValue());
-        if (auto* programParameter = findProgramParameter (hosted))
-            views.host.program = juce::roundToInt (programParameter->getValue() * (float) (hosted.getNumPrograms() - 1));
+        views.host = hostView (hosted);
 
         const auto componentState = queryComponentState (hosted);
         if (! componentState.has_value())
@@ -79,31 +69,25 @@ namespace
     /** Where a view differs from what it should show. */
     juce::StringArray differences (const ViewValues& seen, const ViewValues& expected, double tolerance)
     {
-        juce::StringArray differing;
+        auto differing = valueDifferences (seen.values, expected.values, tolerance);
         if (seen.program != expected.program)
-            differing.add ("program " + juce::String (seen.program) + ", expected " + juce::String (expected.program));
-        for (const auto& [id, value] : expected.values)
-        {
-            const auto found = seen.values.find (id);
-            if (found == seen.values.end())
-                differing.add (id + " missing");
-            else if (std::abs (found->second - value) > tolerance + 1.0e-5 * std::abs (value))
-                differing.add (id + " " + juce::String (found->second) + ", expected " + juce::String (value));
-        }
+            differing.insert (0, "program " + juce::String (seen.program) + ", expected " + juce::String (expected.program));
         return differing;
     }
 
-    void expectViews (juce::AudioPluginInstance& hosted, const ViewValues& expected)
+    // The host's values are read through their text, which shows two decimals; the plug-in writes its own in full.
+    constexpr double hostTextTolerance = 0.006, stateTolerance = 1.0e-4;
+
+    /** The host's values against what the host should show, the plug-in's and the saved state against what
+        the plug-in should hold. */
+    void expectViews (juce::AudioPluginInstance& hosted, const ViewValues& hostShows, const ViewValues& expected)
     {
         const auto views = readViews (hosted);
         ASSERT_TRUE (views.has_value());
 
-        // The host's values are read through their text, which shows two decimals; the plug-in writes its own
-        // in full.
-        constexpr double hostTextTolerance = 0.006, stateTolerance = 1.0e-4;
         const auto expectShows = [] (const char* view, const juce::StringArray& differing)
         { EXPECT_TRUE (differing.isEmpty()) << view << ": " << differing.joinIntoString ("; "); };
-        expectShows ("the host's values", differences (views->host, expected, hostTextTolerance));
+        expectShows ("the host's values", differences (views->host, hostShows, hostTextTolerance));
         expectShows ("the plug-in's values", differences (views->plugin, expected, stateTolerance));
         expectShows ("the saved state", differences (views->saved, expected, stateTolerance));
     }
@@ -125,7 +109,7 @@ namespace
         if (plugin == nullptr)
             return std::nullopt;
 
-        const Values edits { { "bitDepth", 11 }, { "sampleRate", 30000 }, { "lpf", 9000 }, { "mix", 70 }, { "gateRelease", 150 }, { "gateDelayTime", 350 } };
+        const ParameterValues edits { { "bitDepth", 11 }, { "sampleRate", 30000 }, { "lpf", 9000 }, { "mix", 70 }, { "gateRelease", 150 }, { "gateDelayTime", 350 } };
         for (const auto& [id, value] : edits)
             if (auto* child = plugin->getChildByAttribute ("id", id))
                 child->setAttribute ("value", value);
@@ -159,7 +143,8 @@ namespace
     }
 
     /** Runs the steps once for each window and transport setting, each time on a fresh, activated instance
-        that holds the loaded state; an open window stays open throughout. */
+        that holds the loaded state; an open window stays open throughout. The steps may open the window
+        themselves when it is closed (openWindow). */
     template <typename Steps>
     void forEachSetting (const LoadedState& loaded, Steps&& steps)
     {
@@ -179,15 +164,20 @@ namespace
                 hosted->setStateInformation (loaded.hostState.getData(), (int) loaded.hostState.getSize());
 
                 std::optional<PluginWindow> pluginWindow;
+                const auto openWindow = [&]
+                {
+                    if (hasDisplay && ! pluginWindow.has_value())
+                        pluginWindow.emplace (*hosted);
+                    return pluginWindow.has_value() && pluginWindow->editor != nullptr;
+                };
                 if (window == Window::open)
                 {
-                    pluginWindow.emplace (*hosted);
-                    ASSERT_NE (pluginWindow->editor, nullptr);
+                    ASSERT_TRUE (openWindow());
                 }
 
                 runBlock (*hosted, transport);
                 pumpMessages (50);
-                steps (*hosted, transport);
+                steps (*hosted, window, transport, openWindow);
             }
         }
     }
@@ -206,6 +196,17 @@ namespace
 
     /** Long enough for several ticks of JUCE's hosting dispatcher (60 Hz) and anything the plug-in posted. */
     constexpr int hostLoopMs = 200;
+
+    /** Runs the host's loop until the host's values show what they should, then compares every view. The
+        plug-in asks the host from its editor's timer, which a loaded machine may run late: the bound only
+        keeps a fault from hanging the test. */
+    void expectViewsOnceTheHostFollows (juce::AudioPluginInstance& hosted, const ViewValues& hostShows, const ViewValues& expected)
+    {
+        constexpr int longestWaitMs = 10000, pollMs = 10;
+        for (int waited = 0; waited < longestWaitMs && ! differences (hostView (hosted), hostShows, hostTextTolerance).isEmpty(); waited += pollMs)
+            pumpMessages (pollMs);
+        expectViews (hosted, hostShows, expected);
+    }
 } // namespace
 
 // The host moves the program on a thread of its own and then loads a project's state on its message thread:
@@ -218,21 +219,25 @@ TEST (HostedViews, AStateLoadedAfterAProgramWins)
     for (const auto blockAfterLoad : { false, true })
     {
         SCOPED_TRACE (blockAfterLoad ? "an audio block after the load" : "no audio block after the load");
-        forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Transport transport)
+        forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Window, Transport transport, auto&&)
                         {
                             setProgramFromAnotherThread (hosted);
                             hosted.setStateInformation (loaded->hostState.getData(), (int) loaded->hostState.getSize());
                             if (blockAfterLoad)
                                 runBlock (hosted, transport);
                             pumpMessages (hostLoopMs);
-                            expectViews (hosted, loaded->values);
+                            expectViews (hosted, loaded->values, loaded->values);
                         });
     }
 }
 
-// The host picks a program on its message thread: every view shows the program's values (the others keep
-// the loaded ones), before and after the next audio block.
-TEST (HostedViews, AProgramTheHostPicksShowsInEveryView)
+// The host picks a program on its message thread: the plug-in runs and saves it at once, before and after the
+// next audio block. The host's values follow from its own loop: with the plug-in's window open, JUCE's hosting
+// runs the plug-in's message loop, where the plug-in asks it to read every value again. With the window closed
+// JUCE's hosting offers the plug-in no loop at all, and nothing is called on the stack of its pick or from
+// another thread (it would run such a call later, perhaps on an instance it has deleted): its values stay as
+// the state left them until the window opens, and then follow.
+TEST (HostedViews, AProgramTheHostPicksShowsInThePlugInAtOnceAndInTheHostFromItsLoop)
 {
     const auto loaded = makeLoadedState();
     ASSERT_TRUE (loaded.has_value());
@@ -242,14 +247,31 @@ TEST (HostedViews, AProgramTheHostPicksShowsInEveryView)
     for (const auto& [id, value] : pickedProgramValues)
         expected.values[id] = value;
 
-    forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Transport transport)
-                    {
-                        hosted.setCurrentProgram (pickedProgram);
-                        pumpMessages (hostLoopMs);
-                        expectViews (hosted, expected);
+    // The host's own view while it cannot be asked: the loaded values under the program it set itself.
+    auto stale = loaded->values;
+    stale.program = pickedProgram;
 
+    forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Window window, Transport transport, auto&& openWindow)
+                    {
+                        // With the window open the host follows; with it closed, whatever the loop runs, it
+                        // keeps the loaded values.
+                        const auto expectAfterTheHostsLoop = [&]
+                        {
+                            if (window == Window::open)
+                                return expectViewsOnceTheHostFollows (hosted, expected, expected);
+                            pumpMessages (hostLoopMs);
+                            expectViews (hosted, stale, expected);
+                        };
+
+                        hosted.setCurrentProgram (pickedProgram);
+                        expectAfterTheHostsLoop();
                         runBlock (hosted, transport);
-                        pumpMessages (hostLoopMs);
-                        expectViews (hosted, expected);
+                        expectAfterTheHostsLoop();
+
+                        if (window == Window::closed && openWindow())
+                        {
+                            SCOPED_TRACE ("window opened afterwards");
+                            expectViewsOnceTheHostFollows (hosted, expected, expected);
+                        }
                     });
 }

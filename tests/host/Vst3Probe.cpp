@@ -1,26 +1,17 @@
 #include "Vst3Probe.h"
 
+#include "Vst3Module.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 #include <public.sdk/source/common/memorystream.h>
 
-#include <dlfcn.h>
-
 namespace tharnly::host
 {
     namespace
     {
-        using GetFactoryFunction = Steinberg::IPluginFactory* (*) ();
-        using ModuleEntryFunction = bool (*) (void*);
-        using ModuleExitFunction = bool (*) ();
-
-        juce::String fromString128 (const Steinberg::Vst::String128 text)
-        {
-            return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
-        }
-
         template <size_t size>
         juce::String fromFixedText (const Steinberg::char8 (&text)[size])
         {
@@ -31,18 +22,6 @@ namespace tharnly::host
         {
             return juce::String::toHexString (cid, (int) sizeof (Steinberg::TUID), 0).toUpperCase();
         }
-
-        /** Releases a COM-style interface when it goes out of scope. */
-        template <typename Interface>
-        struct Released
-        {
-            Interface* object = nullptr;
-            ~Released()
-            {
-                if (object != nullptr)
-                    object->release();
-            }
-        };
 
         void readFactory (Steinberg::IPluginFactory& factory, ModuleProbe& probe)
         {
@@ -118,51 +97,25 @@ namespace tharnly::host
             return probe;
         }
 
-        auto* handle = dlopen (probe.binary.getFullPathName().toRawUTF8(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
+        const Vst3Module module (probe.binary);
+        probe.exportsGetPluginFactory = module.exports ("GetPluginFactory");
+        probe.exportsModuleEntry = module.exports ("ModuleEntry");
+        probe.exportsModuleExit = module.exports ("ModuleExit");
+        probe.exportsInitDll = module.exports ("InitDll");
+        probe.exportsExitDll = module.exports ("ExitDll");
+        probe.moduleEntrySucceeded = module.wasEntered();
+        if (module.getError().isNotEmpty())
         {
-            probe.error = "dlopen failed: " + juce::String::fromUTF8 (dlerror());
+            probe.error = module.getError();
             return probe;
         }
 
-        const auto symbol = [handle] (const char* name) { return dlsym (handle, name); };
-        probe.exportsGetPluginFactory = symbol ("GetPluginFactory") != nullptr;
-        probe.exportsModuleEntry = symbol ("ModuleEntry") != nullptr;
-        probe.exportsModuleExit = symbol ("ModuleExit") != nullptr;
-        probe.exportsInitDll = symbol ("InitDll") != nullptr;
-        probe.exportsExitDll = symbol ("ExitDll") != nullptr;
-
-        if (probe.exportsGetPluginFactory && probe.exportsModuleEntry && probe.exportsModuleExit)
-        {
-            // dlsym hands out data pointers; the module's entry points are functions.
-            const auto moduleEntry = reinterpret_cast<ModuleEntryFunction> (symbol ("ModuleEntry"));
-            const auto moduleExit = reinterpret_cast<ModuleExitFunction> (symbol ("ModuleExit"));
-            const auto getFactory = reinterpret_cast<GetFactoryFunction> (symbol ("GetPluginFactory"));
-
-            probe.moduleEntrySucceeded = moduleEntry (handle);
-            if (probe.moduleEntrySucceeded)
-            {
-                Released<Steinberg::IPluginFactory> factory { getFactory() };
-                if (factory.object != nullptr)
-                    readFactory (*factory.object, probe);
-                else
-                    probe.error = "GetPluginFactory returned no factory";
-            }
-            else
-            {
-                probe.error = "ModuleEntry failed";
-            }
-
-            // The factory is released before the module is told to shut down.
-            if (probe.moduleEntrySucceeded)
-                moduleExit();
-        }
+        // The factory is released before the module is told to shut down.
+        Released<Steinberg::IPluginFactory> factory { module.getFactory() };
+        if (factory.object != nullptr)
+            readFactory (*factory.object, probe);
         else
-        {
-            probe.error = "The module lacks a Linux VST3 entry point";
-        }
-
-        dlclose (handle);
+            probe.error = "GetPluginFactory returned no factory";
         return probe;
     }
 

@@ -1,0 +1,190 @@
+#!/usr/bin/env bash
+# A real host, headless: Debian's Ardour 7.3 picks each factory program exactly as its preset menu does, saves
+# a snapshot of the session after each pick, and loads each snapshot again in a fresh Ardour. Every pick must
+# return (a pick that does not is Ardour hung inside the plug-in's program change) and every reloaded snapshot
+# must hold its program's values, as the test host reads them (`tharnly_host programs`). Whether Ardour's live
+# values show a program a second after its pick is reported, never judged: headless Ardour 7.3 offers the
+# plug-in no run loop, so it reads the values again only when a session loads.
+#   scripts/ardour.sh                        the bundle from the build folder
+#   THARNLY_BUNDLE=path scripts/ardour.sh    another bundle (the test host is still the build folder's)
+#   THARNLY_ARDOUR_STEP_SECONDS=60           how long one step may take before Ardour is killed (30 by default)
+# Ends with a line 'N passed, N failed' counting the programs; the logs are kept in build/ardour/ (or the
+# build folder's ardour/).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
+lua_scripts="$top/scripts/ardour"
+step_seconds="${THARNLY_ARDOUR_STEP_SECONDS:-30}"
+# A value read back must be the program's to float rounding; the printed values have nine decimals.
+tolerance=0.00001
+
+bash "$top/scripts/packages.sh" ardour
+configure_and_build
+bundle="$(cd "${THARNLY_BUNDLE:-$build_dir/Tharnly_artefacts/Release/VST3/Tharnly.vst3}" && pwd)"
+
+logs="$build_dir/ardour"
+rm -rf "$logs"
+mkdir -p "$logs"
+"$build_dir/host/tharnly_host" programs --bundle "$bundle" > "$logs/programs.tsv"
+
+start_test_sandbox --no-display
+session="$test_sandbox/session"
+
+# Ardour finds VST3 bundles in ~/.vst3 and takes the scanner's cache only when the cache is newer than the
+# module, to the second: the copy is made a minute old so a scan in the same second still counts.
+mkdir -p "$HOME/.vst3"
+cp -r "$bundle" "$HOME/.vst3/Tharnly.vst3"
+find "$HOME/.vst3/Tharnly.vst3" -exec touch -d '1 minute ago' {} +
+uid="$(LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -v "$HOME/.vst3/Tharnly.vst3" 2>&1 \
+       | sed -n 's/.*VST3Info uid="\([0-9A-Fa-f]*\)".*/\1/p' | head -n 1)"
+if [ -z "$uid" ]; then
+    echo "Ardour's scanner found no plug-in in $bundle"
+    echo "0 passed, 1 failed"
+    exit 1
+fi
+
+# Program 0 is what a fresh instance already holds, and picking it again changes nothing: the picks start at
+# program 1 so that each one is a real change, and end with program 0.
+awk -F'\t' '$1 == "program" { print $2 "\t" $3 }' "$logs/programs.tsv" > "$logs/picks.tsv"
+{ tail -n +2 "$logs/picks.tsv"; head -n 1 "$logs/picks.tsv"; } > "$logs/pick-order.tsv"
+
+notes=()
+
+# Runs one Lua script in ardour7-lua (further arguments are VAR=value settings for it), stdout to <log>.out
+# and stderr to <log>.err. A step is the time between two lines on stdout: when one takes longer than
+# $step_seconds, Ardour is killed. Sets last_marker (the last marker line, empty when none came), finished
+# (it printed "done") and ended ("exit N", or "killed" for a hang).
+run_ardour() {
+    local log="$1" script="$2"
+    shift 2
+    env "$@" ardour7-lua "$lua_scripts/$script" > "$log.out" 2> "$log.err" < /dev/null &
+    local pid=$! seen=0 quiet=0 lines state
+    ended=""
+    while [ -z "$ended" ]; do
+        sleep 0.2
+        # The wrapper execs Ardour's own binary, so pid is Ardour: a zombie has ended and waits to be reaped.
+        state="$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null || true)"
+        if [ -z "$state" ] || [ "$state" = Z ]; then
+            local status=0
+            wait "$pid" || status=$?
+            ended="exit $status"
+            break
+        fi
+        lines="$(wc -l < "$log.out")"
+        if [ "$lines" -ne "$seen" ]; then
+            seen=$lines
+            quiet=0
+        elif [ $((quiet += 1)) -ge $((step_seconds * 5)) ]; then
+            kill -KILL "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+            ended="killed"
+        fi
+    done
+    last_marker="$(grep -E '^(started|session|inserted|unlisted|picking|picked|value|saved|loaded|done)(\s|$)' "$log.out" | tail -n 1 || true)"
+    finished=false
+    [ "${last_marker%%$'\t'*}" = "done" ] && finished=true
+    if $finished && [ "$ended" != "exit 0" ]; then
+        # Ardour 7.3 sometimes aborts or hangs in its own teardown, with or without a plug-in.
+        notes+=("$script ($(basename "$log")) ${ended/killed/hung} after it had finished: Ardour's own teardown")
+    fi
+    return 0
+}
+
+# What Ardour was doing when a run stopped early, from its last marker.
+describe_stop() {
+    local log="$1" how="stopped ($ended)" kind="${last_marker%%$'\t'*}" index
+    [ "$ended" = killed ] && how="hung"
+    index="$(cut -f 2 <<< "$last_marker")"
+    case "$kind" in
+        "") echo "Ardour $how before its first marker: Ardour's own start-up, not the plug-in" ;;
+        started) echo "Ardour $how creating or loading the session" ;;
+        session) echo "Ardour $how inserting the plug-in" ;;
+        picking) echo "Ardour $how inside the plug-in's program change: $(program_name "$index")" ;;
+        *) echo "Ardour $how after: ${last_marker//$'\t'/ }" ;;
+    esac
+    [ "$ended" = killed ] && echo "    (nothing new for ${step_seconds} s: killed)"
+    grep -E '^Error' "$log.out" | head -n 3 | sed 's/^/    /' || true
+}
+
+program_name() {
+    awk -F'\t' -v index_="$1" '$1 == index_ { print $2 }' "$logs/picks.tsv"
+}
+
+# The parameters of one program whose value differs: in Ardour's markers (matched by name) from the test host's.
+# Prints "<count> <first few names>"; a parameter Ardour does not show counts as differing.
+differing() {
+    local ardour_log="$1" index="$2"
+    awk -F'\t' -v index_="$index" -v tolerance="$tolerance" '
+        FNR == NR { if ($1 == "value" && $2 == index_) seen[$3] = $4; next }
+        $1 == "value" && $2 == index_ {
+            difference = ($5 in seen) ? seen[$5] - $4 : 1
+            if (difference > tolerance || difference < -tolerance) {
+                count++
+                if (count <= 3) names = names (names == "" ? "" : ", ") $5
+            }
+        }
+        END { print count + 0, names }' "$ardour_log.out" "$logs/programs.tsv"
+}
+
+echo "Ardour picks every program (each step may take ${step_seconds} s)"
+run_ardour "$logs/picks" pick-programs.lua THARNLY_ARDOUR_SESSION="$session" THARNLY_ARDOUR_UID="$uid" \
+    THARNLY_ARDOUR_PICKS="$logs/pick-order.tsv"
+pick_stop=""
+$finished || pick_stop="$(describe_stop "$logs/picks")"
+
+passed=0
+failed=0
+stale=0
+while IFS=$'\t' read -r index name; do
+    if ! grep -qP "^picked\t$index\t" "$logs/picks.out"; then
+        failed=$((failed + 1))
+        if grep -qP "^unlisted\t$index$" "$logs/picks.out"; then
+            echo "program $index \"$name\": FAILED, Ardour lists no preset of that name"
+        elif grep -qP "^picking\t$index$" "$logs/picks.out"; then
+            echo "program $index \"$name\": FAILED, $pick_stop"
+        else
+            echo "program $index \"$name\": FAILED, never picked (Ardour had stopped before)"
+        fi
+        continue
+    fi
+
+    read -r live_count live_names <<< "$(differing "$logs/picks" "$index")"
+    live="live values a second later show it"
+    if [ "$live_count" -ne 0 ]; then
+        stale=$((stale + 1))
+        live="live values a second later stale ($live_count differ: $live_names...)"
+    fi
+
+    if ! grep -qP "^saved\t$index$" "$logs/picks.out"; then
+        failed=$((failed + 1))
+        echo "program $index \"$name\": FAILED, picked but its snapshot was never saved; $pick_stop"
+        continue
+    fi
+
+    reload="$logs/reload-$index"
+    run_ardour "$reload" reload-snapshot.lua THARNLY_ARDOUR_SESSION="$session" THARNLY_ARDOUR_PROGRAM="$index"
+    if ! grep -qP "^loaded$" "$reload.out" || ! grep -qP "^value\t$index\t" "$reload.out"; then
+        failed=$((failed + 1))
+        echo "program $index \"$name\": FAILED, its snapshot did not load: $(describe_stop "$reload")"
+        continue
+    fi
+    read -r reload_count reload_names <<< "$(differing "$reload" "$index")"
+    if [ "$reload_count" -ne 0 ]; then
+        failed=$((failed + 1))
+        echo "program $index \"$name\": FAILED, the reloaded snapshot differs from the program in $reload_count values ($reload_names...); $live"
+    else
+        passed=$((passed + 1))
+        echo "program $index \"$name\": pick returned, reloaded snapshot holds the program; $live"
+    fi
+done < "$logs/pick-order.tsv"
+
+if [ "$stale" -gt 0 ]; then
+    echo "Note: for $stale programs Ardour's live values did not show the program a second after the pick. That is" \
+         "expected and not judged: without the plug-in's window headless Ardour 7.3 offers no run loop, so it reads" \
+         "the values again only when a session loads (the reloaded snapshots above show what the plug-in runs and saves)."
+fi
+for note in "${notes[@]}"; do
+    echo "Note: $note"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,1021 @@
+#include "LockingHost.h"
+
+#include "Vst3Module.h"
+#include "Vst3Probe.h"
+
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstprocesscontext.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#if THARNLY_HOST_X11
+ #include <X11/Xlib.h>
+#endif
+
+namespace tharnly::host::testing
+{
+    namespace
+    {
+        using Steinberg::kInvalidArgument;
+        using Steinberg::kNoInterface;
+        using Steinberg::kResultFalse;
+        using Steinberg::kResultOk;
+        using Steinberg::kResultTrue;
+        using Steinberg::tresult;
+        using Steinberg::TUID;
+        namespace Vst = Steinberg::Vst;
+        namespace Linux = Steinberg::Linux;
+        using Clock = std::chrono::steady_clock;
+
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512, numChannels = 2;
+        constexpr double tempo = 120.0;
+
+        /** A bound on every wait of the host's, so that a fault fails a test instead of hanging it. */
+        constexpr std::chrono::milliseconds longestLockWait { 1000 };
+
+        /** How long the host pumps its loop after withdrawing its handler, and again after terminating the
+            controller: a plug-in that still calls it then is caught in the act. */
+        constexpr int pumpAfterWithdrawalMs = 200;
+
+        /** How long the host waits for the plug-in to announce a latency change; it normally takes milliseconds. */
+        constexpr int longestAnnouncementWaitMs = 5000;
+
+        //==============================================================================
+        /** The module of the bundle this build made, opened once for the test process and kept open: several
+            instances are made one after another. Its factory goes first when the process ends, then the module. */
+        struct BuiltModule
+        {
+            BuiltModule()
+                : module (moduleBinaryOf (builtBundle()))
+                , factory { module.getFactory() }
+            {
+            }
+
+            Vst3Module module;
+            Released<Steinberg::IPluginFactory> factory;
+        };
+
+        Steinberg::IPluginFactory* builtFactory (juce::String& error)
+        {
+            static BuiltModule built;
+            if (built.factory.object == nullptr)
+                error = built.module.getError().isNotEmpty() ? built.module.getError() : "GetPluginFactory returned no factory";
+            return built.factory.object;
+        }
+
+        /** restartComponent's flags by name, as the violations show them. */
+        juce::String restartFlagNames (Steinberg::int32 flags)
+        {
+            const std::pair<Steinberg::int32, const char*> names[] {
+                { Vst::kReloadComponent, "kReloadComponent" },
+                { Vst::kIoChanged, "kIoChanged" },
+                { Vst::kParamValuesChanged, "kParamValuesChanged" },
+                { Vst::kLatencyChanged, "kLatencyChanged" },
+                { Vst::kParamTitlesChanged, "kParamTitlesChanged" },
+                { Vst::kMidiCCAssignmentChanged, "kMidiCCAssignmentChanged" },
+            };
+            juce::StringArray named;
+            Steinberg::int32 others = flags;
+            for (const auto& [flag, name] : names)
+            {
+                if ((flags & flag) != 0)
+                    named.add (name);
+                others &= ~flag;
+            }
+            if (others != 0)
+                named.add ("0x" + juce::String::toHexString (others));
+            return named.joinIntoString (" | ");
+        }
+
+        /** A reference for the caller of queryInterface, as COM asks. */
+        template <typename Interface>
+        tresult handOut (Interface* object, void** result)
+        {
+            object->addRef();
+            *result = object;
+            return kResultOk;
+        }
+
+        template <typename Interface>
+        Interface* queryFrom (Steinberg::FUnknown* object, const TUID interfaceId)
+        {
+            void* found = nullptr;
+            if (object == nullptr || object->queryInterface (interfaceId, &found) != kResultOk)
+                return nullptr;
+            return static_cast<Interface*> (found);
+        }
+
+        template <typename Interface>
+        void releaseAndClear (Interface*& object)
+        {
+            if (object != nullptr)
+                object->release();
+            object = nullptr;
+        }
+
+        /**
+            The host's own objects keep a reference count as COM asks, but the host owns them and decides when
+            they go: JUCE 7.0.5's client asks a view's frame for the run loop and never gives that reference
+            back, and a plug-in that keeps the handler too long must reach a live object.
+        */
+        template <typename... Interfaces>
+        class HostObject : public Interfaces...
+        {
+        public:
+            virtual ~HostObject() = default;
+
+            Steinberg::uint32 PLUGIN_API addRef() override { return ++references; }
+            Steinberg::uint32 PLUGIN_API release() override { return --references; }
+
+        private:
+            std::atomic<Steinberg::uint32> references { 1 };
+        };
+
+        //==============================================================================
+        /** A non-recursive lock that knows which thread holds it and for what. */
+        class HostLock
+        {
+        public:
+            bool lockFor (const char* purposeToShow)
+            {
+                // Held and waited for through a condition: ThreadSanitizer (GCC 12) does not see a timed mutex's
+                // timed lock, and would report its unlock as one of an unlocked mutex.
+                std::unique_lock<std::mutex> scope (mutex);
+                if (! released.wait_for (scope, longestLockWait, [this] { return owner == std::thread::id(); }))
+                    return false;
+                owner = std::this_thread::get_id();
+                purpose = purposeToShow;
+                return true;
+            }
+
+            void unlock()
+            {
+                {
+                    const std::lock_guard<std::mutex> scope (mutex);
+                    owner = std::thread::id();
+                }
+                released.notify_one();
+            }
+
+            bool isHeldByCallingThread() const
+            {
+                const std::lock_guard<std::mutex> scope (mutex);
+                return owner == std::this_thread::get_id();
+            }
+
+            /** What the holder does; read only by the holding thread. */
+            const char* getPurpose() const { return purpose; }
+
+        private:
+            mutable std::mutex mutex;
+            std::condition_variable released;
+            std::thread::id owner {};
+            const char* purpose = "";
+        };
+
+        /** Every handler call and every broken rule, from whichever thread it came. */
+        class HostRecord
+        {
+        public:
+            bool isHostThread() const { return std::this_thread::get_id() == hostThread; }
+
+            size_t addCall (const HandlerCall& call)
+            {
+                const std::lock_guard<std::mutex> scope (mutex);
+                calls.push_back (call);
+                return calls.size() - 1;
+            }
+
+            void markDelivered (size_t index)
+            {
+                const std::lock_guard<std::mutex> scope (mutex);
+                calls[index].delivered = true;
+            }
+
+            void addViolation (const juce::String& violation)
+            {
+                const std::lock_guard<std::mutex> scope (mutex);
+                violations.add (violation);
+            }
+
+            std::vector<HandlerCall> getCalls() const
+            {
+                const std::lock_guard<std::mutex> scope (mutex);
+                return calls;
+            }
+
+            juce::StringArray getViolations() const
+            {
+                const std::lock_guard<std::mutex> scope (mutex);
+                return violations;
+            }
+
+            std::atomic<bool> pickBegun { false }, handlerWithdrawn { false }, controllerTerminated { false };
+
+        private:
+            const std::thread::id hostThread = std::this_thread::get_id();
+            mutable std::mutex mutex;
+            std::vector<HandlerCall> calls;
+            juce::StringArray violations;
+        };
+
+        //==============================================================================
+        /**
+            The host's run loop (Linux::IRunLoop): descriptors and timers the plug-in registers, served only when
+            the host thread pumps it. Handlers may register and unregister from inside a callback: dispatch runs
+            over a copy and calls only what is still registered, holding a reference meanwhile.
+        */
+        class HostRunLoop final : public HostObject<Linux::IRunLoop>
+        {
+        public:
+            explicit HostRunLoop (HostRecord& recordToUse)
+                : record (recordToUse)
+            {
+            }
+
+            tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
+            {
+                if (Steinberg::FUnknownPrivate::iidEqual (interfaceId, Steinberg::FUnknown_iid)
+                    || Steinberg::FUnknownPrivate::iidEqual (interfaceId, Linux::IRunLoop_iid))
+                    return handOut (this, object);
+                *object = nullptr;
+                return kNoInterface;
+            }
+
+            tresult PLUGIN_API registerEventHandler (Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+            {
+                checkThread ("registerEventHandler");
+                if (handler == nullptr)
+                    return kInvalidArgument;
+                handler->addRef();
+                const std::lock_guard<std::mutex> scope (mutex);
+                eventHandlers.push_back ({ handler, fd });
+                return kResultTrue;
+            }
+
+            tresult PLUGIN_API unregisterEventHandler (Linux::IEventHandler* handler) override
+            {
+                checkThread ("unregisterEventHandler");
+                return removeAll (eventHandlers, handler);
+            }
+
+            tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
+            {
+                checkThread ("registerTimer");
+                if (handler == nullptr || milliseconds == 0)
+                    return kInvalidArgument;
+                handler->addRef();
+                const std::lock_guard<std::mutex> scope (mutex);
+                const std::chrono::milliseconds interval ((std::chrono::milliseconds::rep) milliseconds);
+                timers.push_back ({ handler, interval, Clock::now() + interval });
+                return kResultTrue;
+            }
+
+            tresult PLUGIN_API unregisterTimer (Linux::ITimerHandler* handler) override
+            {
+                checkThread ("unregisterTimer");
+                return removeAll (timers, handler);
+            }
+
+            /** Serves ready descriptors and due timers on the calling thread for a while. */
+            void pump (int milliseconds)
+            {
+                const auto end = Clock::now() + std::chrono::milliseconds (milliseconds);
+                for (;;)
+                {
+                    std::vector<EventEntry> watched;
+                    auto wakeAt = end;
+                    {
+                        const std::lock_guard<std::mutex> scope (mutex);
+                        watched = eventHandlers;
+                        for (const auto& timer : timers)
+                            wakeAt = std::min (wakeAt, timer.due);
+                    }
+
+                    std::vector<pollfd> descriptors;
+                    for (const auto& entry : watched)
+                        descriptors.push_back ({ entry.fd, POLLIN, 0 });
+
+                    const auto waitMs = std::chrono::ceil<std::chrono::milliseconds> (wakeAt - Clock::now()).count();
+                    if (poll (descriptors.data(), (nfds_t) descriptors.size(), (int) std::max<decltype (waitMs)> (0, waitMs)) > 0)
+                        for (size_t i = 0; i < descriptors.size(); ++i)
+                            if ((descriptors[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+                                dispatch (eventHandlers, watched[i].handler, [fd = watched[i].fd] (Linux::IEventHandler& handler)
+                                          { handler.onFDIsSet (fd); });
+
+                    dispatchDueTimers();
+
+                    if (Clock::now() >= end)
+                        return;
+                }
+            }
+
+            /** What is still registered, let go of without releasing (what it points into may be gone), as a
+                description; empty when nothing is. */
+            juce::String dropLeftovers()
+            {
+                const std::lock_guard<std::mutex> scope (mutex);
+                juce::String left;
+                if (! eventHandlers.empty())
+                    left << (int) eventHandlers.size() << " descriptor handler(s) ";
+                if (! timers.empty())
+                    left << (int) timers.size() << " timer(s) ";
+                eventHandlers.clear();
+                timers.clear();
+                return left.isEmpty() ? left : left + "left registered with the host's run loop after the controller was terminated";
+            }
+
+        private:
+            struct EventEntry
+            {
+                Linux::IEventHandler* handler;
+                Linux::FileDescriptor fd;
+            };
+
+            struct TimerEntry
+            {
+                Linux::ITimerHandler* handler;
+                std::chrono::milliseconds interval;
+                Clock::time_point due;
+            };
+
+            void checkThread (const char* call)
+            {
+                if (! record.isHostThread())
+                    record.addViolation (juce::String (call) + " on the host's run loop off the host's thread");
+            }
+
+            template <typename Entry, typename Handler>
+            tresult removeAll (std::vector<Entry>& entries, Handler* handler)
+            {
+                std::vector<Handler*> removed;
+                {
+                    const std::lock_guard<std::mutex> scope (mutex);
+                    for (auto entry = entries.begin(); entry != entries.end();)
+                    {
+                        if (entry->handler != handler)
+                        {
+                            ++entry;
+                            continue;
+                        }
+                        removed.push_back (entry->handler);
+                        entry = entries.erase (entry);
+                    }
+                }
+                // Released outside the lock: the last release may end the handler, which may unregister more.
+                for (auto* each : removed)
+                    each->release();
+                return removed.empty() ? kInvalidArgument : kResultTrue;
+            }
+
+            /** Calls a handler if it is still registered, holding a reference to it meanwhile. */
+            template <typename Entry, typename Handler, typename Call>
+            void dispatch (const std::vector<Entry>& registered, Handler* handler, Call&& call)
+            {
+                {
+                    const std::lock_guard<std::mutex> scope (mutex);
+                    if (std::none_of (registered.begin(), registered.end(), [handler] (const Entry& entry) { return entry.handler == handler; }))
+                        return;
+                    handler->addRef();
+                }
+                call (*handler);
+                handler->release();
+            }
+
+            void dispatchDueTimers()
+            {
+                std::vector<Linux::ITimerHandler*> due;
+                {
+                    const std::lock_guard<std::mutex> scope (mutex);
+                    const auto now = Clock::now();
+                    for (auto& timer : timers)
+                    {
+                        if (timer.due > now)
+                            continue;
+                        timer.due = now + timer.interval;
+                        due.push_back (timer.handler);
+                    }
+                }
+                for (auto* handler : due)
+                    dispatch (timers, handler, [] (Linux::ITimerHandler& timer) { timer.onTimer(); });
+            }
+
+            HostRecord& record;
+            std::mutex mutex;
+            std::vector<EventEntry> eventHandlers;
+            std::vector<TimerEntry> timers;
+        };
+
+        //==============================================================================
+        class HostApplication final : public HostObject<Vst::IHostApplication>
+        {
+        public:
+            tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
+            {
+                if (Steinberg::FUnknownPrivate::iidEqual (interfaceId, Steinberg::FUnknown_iid)
+                    || Steinberg::FUnknownPrivate::iidEqual (interfaceId, Vst::IHostApplication_iid))
+                    return handOut (this, object);
+                *object = nullptr;
+                return kNoInterface;
+            }
+
+            tresult PLUGIN_API getName (Vst::String128 name) override
+            {
+                juce::String ("Locking Host").copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (name), sizeof (Vst::String128));
+                return kResultOk;
+            }
+
+            // A host may refuse: JUCE's client needs no host object when it is connected directly.
+            tresult PLUGIN_API createInstance (TUID, TUID, void** object) override
+            {
+                *object = nullptr;
+                return kResultFalse;
+            }
+        };
+
+        //==============================================================================
+        /**
+            The host's component handler: records every call and breaks no lock. A restart is carried out the
+            way Ardour does it, under the host's lock (re-reading every value for kParamValuesChanged), but only
+            when that cannot deadlock; every broken rule is recorded instead.
+        */
+        class RecordingComponentHandler final : public HostObject<Vst::IComponentHandler, Vst::IComponentHandler2>
+        {
+        public:
+            RecordingComponentHandler (HostRecord& recordToUse, HostLock& lockToUse, HostRunLoop* runLoopToOffer, std::function<void()> reReadEveryValue)
+                : record (recordToUse)
+                , lock (lockToUse)
+                , offeredRunLoop (runLoopToOffer)
+                , reRead (std::move (reReadEveryValue))
+            {
+            }
+
+            tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
+            {
+                using Steinberg::FUnknownPrivate::iidEqual;
+                if (iidEqual (interfaceId, Steinberg::FUnknown_iid) || iidEqual (interfaceId, Vst::IComponentHandler_iid))
+                    return handOut (static_cast<Vst::IComponentHandler*> (this), object);
+                if (iidEqual (interfaceId, Vst::IComponentHandler2_iid))
+                    return handOut (static_cast<Vst::IComponentHandler2*> (this), object);
+                if (offeredRunLoop != nullptr && iidEqual (interfaceId, Linux::IRunLoop_iid))
+                    return handOut (offeredRunLoop, object);
+                *object = nullptr;
+                return kNoInterface;
+            }
+
+            tresult PLUGIN_API beginEdit (Vst::ParamID) override { return edit ("beginEdit"); }
+            tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return edit ("performEdit"); }
+            tresult PLUGIN_API endEdit (Vst::ParamID) override { return edit ("endEdit"); }
+
+            tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
+            {
+                const auto call = note ("restartComponent", flags);
+                const auto index = record.addCall (call);
+                if (call.underHostLock)
+                {
+                    record.addViolation ("would deadlock: restartComponent (" + restartFlagNames (flags) + ") on the stack of the host's " + lock.getPurpose()
+                                         + " while the host held its lock; Ardour before 8.10 hangs here");
+                    return kResultOk;
+                }
+                // JUCE 7.0.5's client announces the latency that activation set from a message thread of its own
+                // while no view is open: its own doing, at activation, long before a program is picked. It is
+                // recorded as a call but not held against the plug-in here.
+                const auto isClientsLatencyAnnouncement = flags == Vst::kLatencyChanged && ! call.afterPick && ! call.onHostThread;
+                if (! isClientsLatencyAnnouncement && recordBrokenRules (call, "restartComponent (" + restartFlagNames (flags) + ")", {}))
+                    return kResultOk;
+
+                if (! lock.lockFor ("re-read of every value"))
+                {
+                    record.addViolation ("restartComponent: the host's lock stayed taken longer than its bound");
+                    return kResultOk;
+                }
+                if ((flags & Vst::kParamValuesChanged) != 0)
+                    reRead();
+                lock.unlock();
+                record.markDelivered (index);
+                return kResultOk;
+            }
+
+            tresult PLUGIN_API setDirty (Steinberg::TBool) override { return other ("setDirty"); }
+            tresult PLUGIN_API requestOpenEditor (Steinberg::FIDString) override { return other ("requestOpenEditor"); }
+            tresult PLUGIN_API startGroupEdit() override { return other ("startGroupEdit"); }
+            tresult PLUGIN_API finishGroupEdit() override { return other ("finishGroupEdit"); }
+
+        private:
+            HandlerCall note (const char* name, Steinberg::int32 restartFlags) const
+            {
+                HandlerCall call;
+                call.name = name;
+                call.restartFlags = restartFlags;
+                call.onHostThread = record.isHostThread();
+                call.underHostLock = lock.isHeldByCallingThread();
+                call.afterPick = record.pickBegun;
+                call.afterWithdrawal = record.handlerWithdrawn;
+                call.afterTermination = record.controllerTerminated;
+                return call;
+            }
+
+            /** Records what the call broke, after any reasons of the caller's own; true when it broke anything. */
+            bool recordBrokenRules (const HandlerCall& call, const juce::String& described, juce::StringArray reasons)
+            {
+                if (call.underHostLock)
+                    reasons.add (juce::String ("on the stack of the host's ") + lock.getPurpose() + " while the host held its lock");
+                if (! call.onHostThread)
+                    reasons.add ("off the host's thread");
+                if (call.afterWithdrawal)
+                    reasons.add ("on a handler the host had withdrawn");
+                if (call.afterTermination)
+                    reasons.add ("after the controller was terminated");
+                if (reasons.isEmpty())
+                    return false;
+                record.addViolation (described + ": " + reasons.joinIntoString ("; "));
+                return true;
+            }
+
+            tresult edit (const char* name)
+            {
+                const auto call = note (name, 0);
+                record.addCall (call);
+                juce::StringArray reasons;
+                if (call.afterPick)
+                    reasons.add ("an edit for a change the host made");
+                recordBrokenRules (call, name, reasons);
+                return kResultOk;
+            }
+
+            tresult other (const char* name)
+            {
+                const auto call = note (name, 0);
+                record.addCall (call);
+                recordBrokenRules (call, name, {});
+                return kResultOk;
+            }
+
+            HostRecord& record;
+            HostLock& lock;
+            HostRunLoop* offeredRunLoop;
+            std::function<void()> reRead;
+        };
+
+        //==============================================================================
+        /** The frame of the plug-in's view: takes every size the view asks for, and offers the host's run loop. */
+        class HostPlugFrame final : public HostObject<Steinberg::IPlugFrame>
+        {
+        public:
+            HostPlugFrame (HostRunLoop& loop, std::function<void (int, int)> resizeWindow)
+                : runLoop (loop)
+                , resizeParent (std::move (resizeWindow))
+            {
+            }
+
+            tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
+            {
+                using Steinberg::FUnknownPrivate::iidEqual;
+                if (iidEqual (interfaceId, Steinberg::FUnknown_iid) || iidEqual (interfaceId, Steinberg::IPlugFrame_iid))
+                    return handOut (this, object);
+                if (iidEqual (interfaceId, Linux::IRunLoop_iid))
+                    return handOut (&runLoop, object);
+                *object = nullptr;
+                return kNoInterface;
+            }
+
+            tresult PLUGIN_API resizeView (Steinberg::IPlugView* view, Steinberg::ViewRect* newSize) override
+            {
+                if (view == nullptr || newSize == nullptr)
+                    return kInvalidArgument;
+                resizeParent (newSize->getWidth(), newSize->getHeight());
+                view->onSize (newSize);
+                return kResultTrue;
+            }
+
+        private:
+            HostRunLoop& runLoop;
+            std::function<void (int, int)> resizeParent;
+        };
+
+        //==============================================================================
+        /** The host's top-level window on the test's X server, which the plug-in's view is embedded in. */
+        class ParentWindow
+        {
+        public:
+            ~ParentWindow() { close(); }
+
+            juce::String open ([[maybe_unused]] int width, [[maybe_unused]] int height)
+            {
+#if THARNLY_HOST_X11
+                display = XOpenDisplay (nullptr);
+                if (display == nullptr)
+                    return "no X display";
+                window = XCreateSimpleWindow (display, DefaultRootWindow (display), 0, 0, (unsigned int) std::max (1, width), (unsigned int) std::max (1, height), 0, 0, 0);
+                XStoreName (display, window, "Locking Host");
+                XMapWindow (display, window);
+                XSync (display, False);
+                return {};
+#else
+                return "the test host was built without Xlib";
+#endif
+            }
+
+            void resize ([[maybe_unused]] int width, [[maybe_unused]] int height)
+            {
+#if THARNLY_HOST_X11
+                if (display == nullptr)
+                    return;
+                XResizeWindow (display, window, (unsigned int) std::max (1, width), (unsigned int) std::max (1, height));
+                XSync (display, False);
+#endif
+            }
+
+            void close()
+            {
+#if THARNLY_HOST_X11
+                if (display == nullptr)
+                    return;
+                XDestroyWindow (display, window);
+                XCloseDisplay (display);
+                display = nullptr;
+#endif
+            }
+
+            /** The window as the SDK's X11 platform type passes it: its ID in place of a pointer. */
+            void* asParent() const
+            {
+#if THARNLY_HOST_X11
+                return reinterpret_cast<void*> (static_cast<std::uintptr_t> (window));
+#else
+                return nullptr;
+#endif
+            }
+
+        private:
+#if THARNLY_HOST_X11
+            Display* display = nullptr;
+            ::Window window = 0;
+#endif
+        };
+
+        struct ParameterEntry
+        {
+            Vst::ParamID id;
+            juce::String title;
+            Steinberg::int32 stepCount;
+        };
+    } // namespace
+
+    //==============================================================================
+    struct LockingHost::Parts
+    {
+        explicit Parts (bool handlerOffersRunLoop)
+            : handler (record, lock, handlerOffersRunLoop ? &runLoop : nullptr, [this] { reReadEveryValue(); })
+        {
+        }
+
+        /** What the host shows for every parameter, read from the controller (Ardour's shadow of the values). */
+        void reReadEveryValue()
+        {
+            for (const auto& parameter : parameters)
+                hostView[parameter.id] = controller->getParamNormalized (parameter.id);
+        }
+
+        juce::String createAndConnect();
+        juce::String startProcessing();
+        void closeView();
+
+        HostRecord record;
+        HostLock lock;
+        HostRunLoop runLoop { record };
+        HostApplication application;
+        RecordingComponentHandler handler;
+        ParentWindow window;
+        HostPlugFrame frame { runLoop, [this] (int width, int height) { window.resize (width, height); } };
+
+        Vst::IComponent* component = nullptr;
+        Vst::IEditController* controller = nullptr;
+        Vst::IAudioProcessor* processor = nullptr;
+        Vst::IConnectionPoint* componentConnection = nullptr;
+        Vst::IConnectionPoint* controllerConnection = nullptr;
+        Steinberg::IPlugView* view = nullptr;
+        bool componentInitialised = false, controllerInitialised = false, connected = false, processing = false, viewAttached = false, tornDown = false;
+
+        std::vector<ParameterEntry> parameters;
+        std::optional<Vst::ParamID> programParameter;
+        int programCount = 0;
+        std::map<Vst::ParamID, double> hostView;
+        Steinberg::int64 samplePosition = 0;
+    };
+
+    juce::String LockingHost::Parts::createAndConnect()
+    {
+        juce::String error;
+        auto* factory = builtFactory (error);
+        if (factory == nullptr)
+            return error;
+
+        for (Steinberg::int32 index = 0; index < factory->countClasses() && component == nullptr; ++index)
+        {
+            Steinberg::PClassInfo info;
+            if (factory->getClassInfo (index, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
+                factory->createInstance (info.cid, Vst::IComponent_iid, reinterpret_cast<void**> (&component));
+        }
+        if (component == nullptr)
+            return "The factory made no audio module";
+        if (component->initialize (&application) != kResultOk)
+            return "The component refused to initialise";
+        componentInitialised = true;
+
+        TUID controllerClass {};
+        if (component->getControllerClassId (controllerClass) != kResultOk
+            || factory->createInstance (controllerClass, Vst::IEditController_iid, reinterpret_cast<void**> (&controller)) != kResultOk
+            || controller == nullptr)
+            return "The factory made no edit controller";
+        if (controller->initialize (&application) != kResultOk)
+            return "The controller refused to initialise";
+        controllerInitialised = true;
+
+        // The handler before the connection: JUCE's client hands it to the plug-in when it connects.
+        controller->setComponentHandler (&handler);
+
+        // Straight to each other: JUCE's client finds its other half through the connection point it is given.
+        componentConnection = queryFrom<Vst::IConnectionPoint> (component, Vst::IConnectionPoint_iid);
+        controllerConnection = queryFrom<Vst::IConnectionPoint> (controller, Vst::IConnectionPoint_iid);
+        if (componentConnection == nullptr || controllerConnection == nullptr)
+            return "The component or the controller offers no connection point";
+        componentConnection->connect (controllerConnection);
+        controllerConnection->connect (componentConnection);
+        connected = true;
+
+        for (Steinberg::int32 index = 0; index < controller->getParameterCount(); ++index)
+        {
+            Vst::ParameterInfo info {};
+            if (controller->getParameterInfo (index, info) != kResultOk)
+                continue;
+            parameters.push_back ({ info.id, fromString128 (info.title), info.stepCount });
+            if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            {
+                programParameter = info.id;
+                programCount = info.stepCount + 1;
+            }
+        }
+        if (! programParameter.has_value() || programCount < 2)
+            return "The controller has no program-change parameter";
+
+        // As Ardour synchronises them: the component's state into the controller, outside the host's lock.
+        Released<Steinberg::MemoryStream> state { new Steinberg::MemoryStream() };
+        if (component->getState (state.object) != kResultOk)
+            return "The component gave no state";
+        state.object->seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (state.object);
+
+        processor = queryFrom<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
+        if (processor == nullptr)
+            return "The component has no audio processor";
+        return {};
+    }
+
+    juce::String LockingHost::Parts::startProcessing()
+    {
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
+        if (processor->setupProcessing (setup) != kResultOk)
+            return "The processor refused 32-bit real-time processing at 48 kHz";
+        component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+        if (component->setActive (true) != kResultOk)
+            return "The component refused to activate";
+        processor->setProcessing (true);
+        processing = true;
+        return {};
+    }
+
+    void LockingHost::Parts::closeView()
+    {
+        if (view == nullptr)
+            return;
+        if (viewAttached)
+            view->removed();
+        viewAttached = false;
+        view->setFrame (nullptr);
+        releaseAndClear (view);
+        window.close();
+    }
+
+    //==============================================================================
+    LockingHost::LockingHost (bool handlerOffersRunLoop)
+        : parts (std::make_unique<Parts> (handlerOffersRunLoop))
+    {
+    }
+
+    LockingHost::~LockingHost()
+    {
+        tearDown();
+    }
+
+    juce::String LockingHost::start()
+    {
+        auto error = parts->createAndConnect();
+        if (error.isNotEmpty())
+            return error;
+
+        const auto latencyAtConnection = parts->processor->getLatencySamples();
+        error = parts->startProcessing();
+        if (error.isNotEmpty() || parts->processor->getLatencySamples() == latencyAtConnection)
+            return error;
+
+        // JUCE 7.0.5's client announces a latency that activation changed from a message thread of its own
+        // while no view is open, at a moment of its choosing. A user picks a program long after activation, so
+        // the host waits for the announcement before going on (bounded: a plug-in that never makes it fails).
+        const auto announced = pumpUntil ([this]
+                                          {
+                                              const auto calls = getCalls();
+                                              return std::any_of (calls.begin(), calls.end(), [] (const HandlerCall& call)
+                                                                  { return call.name == "restartComponent" && (call.restartFlags & Vst::kLatencyChanged) != 0; });
+                                          },
+                                          longestAnnouncementWaitMs);
+        return announced ? juce::String() : "The plug-in never announced the latency its activation changed";
+    }
+
+    juce::String LockingHost::openView()
+    {
+        if (parts->controller == nullptr)
+            return "no instance";
+        parts->view = parts->controller->createView (Vst::ViewType::kEditor);
+        if (parts->view == nullptr)
+            return "The controller made no editor view";
+        if (parts->view->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID) != kResultTrue)
+            return "The view cannot be embedded in an X11 window";
+
+        Steinberg::ViewRect size;
+        parts->view->getSize (&size);
+        const auto error = parts->window.open (size.getWidth(), size.getHeight());
+        if (error.isNotEmpty())
+            return error;
+
+        parts->view->setFrame (&parts->frame);
+        if (parts->view->attached (parts->window.asParent(), Steinberg::kPlatformTypeX11EmbedWindowID) != kResultTrue)
+            return "The view refused the host's window";
+        parts->viewAttached = true;
+        return {};
+    }
+
+    bool LockingHost::processBlock (bool transportPlaying)
+    {
+        if (parts->processor == nullptr)
+            return false;
+
+        std::vector<float> input ((size_t) (blockSize * numChannels), 0.0f), output (input.size(), 0.0f);
+        float* inputChannels[numChannels] = { input.data(), input.data() + blockSize };
+        float* outputChannels[numChannels] = { output.data(), output.data() + blockSize };
+        Vst::AudioBusBuffers inputBus, outputBus;
+        inputBus.numChannels = outputBus.numChannels = numChannels;
+        inputBus.channelBuffers32 = inputChannels;
+        outputBus.channelBuffers32 = outputChannels;
+
+        Vst::ProcessContext context {};
+        context.state = (Steinberg::uint32) (Vst::ProcessContext::kTempoValid | (transportPlaying ? Vst::ProcessContext::kPlaying : 0));
+        context.sampleRate = sampleRate;
+        context.projectTimeSamples = parts->samplePosition;
+        context.tempo = tempo;
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = blockSize;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &inputBus;
+        data.outputs = &outputBus;
+        data.processContext = &context;
+
+        // Blocks run on an audio thread of the host's, never on its UI thread.
+        tresult result = kResultFalse;
+        std::thread audio ([&] { result = parts->processor->process (data); });
+        audio.join();
+        parts->samplePosition += blockSize;
+        return result == kResultOk;
+    }
+
+    bool LockingHost::pickProgram (int program)
+    {
+        if (parts->controller == nullptr || ! parts->programParameter.has_value())
+            return false;
+
+        parts->record.pickBegun = true;
+        if (! parts->lock.lockFor ("program change"))
+            return false;
+        parts->controller->setParamNormalized (*parts->programParameter, (double) program / (double) (parts->programCount - 1));
+        parts->lock.unlock();
+        return true;
+    }
+
+    void LockingHost::pump (int milliseconds)
+    {
+        parts->runLoop.pump (milliseconds);
+    }
+
+    std::optional<ParameterValues> LockingHost::pluginValues()
+    {
+        if (parts->component == nullptr)
+            return std::nullopt;
+        Released<Steinberg::MemoryStream> state { new Steinberg::MemoryStream() };
+        if (parts->component->getState (state.object) != kResultOk)
+            return std::nullopt;
+        // The stream starts with the plug-in's own block; the client's trailer after it is not read.
+        const auto plugin = juce::AudioProcessor::getXmlFromBinary (state.object->getData(), (int) state.object->getSize());
+        if (plugin == nullptr)
+            return std::nullopt;
+        return parameterValuesIn (*plugin);
+    }
+
+    ParameterValues LockingHost::hostValues()
+    {
+        ParameterValues values;
+        if (parts->controller == nullptr)
+            return values;
+        for (const auto& row : expectedParameters())
+        {
+            const auto parameter = std::find_if (parts->parameters.begin(), parts->parameters.end(), [&row] (const ParameterEntry& entry)
+                                                 { return entry.title == row.name; });
+            if (parameter == parts->parameters.end() || parts->hostView.count (parameter->id) == 0)
+                continue;
+
+            // As the JUCE-hosted tests read them: steps by index, continuous values through their text.
+            const auto normalised = parts->hostView[parameter->id];
+            if (parameter->stepCount > 0)
+            {
+                values[row.id] = juce::roundToInt (normalised * parameter->stepCount);
+                continue;
+            }
+            Vst::String128 text {};
+            parts->controller->getParamStringByValue (parameter->id, normalised, text);
+            values[row.id] = fromString128 (text).getDoubleValue();
+        }
+        return values;
+    }
+
+    void LockingHost::tearDown()
+    {
+        if (parts->tornDown)
+            return;
+        parts->tornDown = true;
+
+        parts->closeView();
+        if (parts->processing)
+        {
+            parts->processor->setProcessing (false);
+            parts->component->setActive (false);
+        }
+        if (parts->connected)
+        {
+            parts->componentConnection->disconnect (parts->controllerConnection);
+            parts->controllerConnection->disconnect (parts->componentConnection);
+        }
+        if (parts->componentInitialised)
+            parts->component->terminate();
+
+        if (parts->controller != nullptr)
+        {
+            parts->controller->setComponentHandler (nullptr);
+            parts->record.handlerWithdrawn = true;
+            pump (pumpAfterWithdrawalMs);
+            if (parts->controllerInitialised)
+                parts->controller->terminate();
+            parts->record.controllerTerminated = true;
+            pump (pumpAfterWithdrawalMs);
+        }
+
+        releaseAndClear (parts->componentConnection);
+        releaseAndClear (parts->controllerConnection);
+        releaseAndClear (parts->processor);
+        releaseAndClear (parts->controller);
+        releaseAndClear (parts->component);
+
+        const auto leftovers = parts->runLoop.dropLeftovers();
+        if (leftovers.isNotEmpty())
+            parts->record.addViolation (leftovers);
+    }
+
+    std::vector<HandlerCall> LockingHost::getCalls() const
+    {
+        return parts->record.getCalls();
+    }
+
+    juce::StringArray LockingHost::getViolations() const
+    {
+        return parts->record.getViolations();
+    }
+} // namespace tharnly::host::testing
