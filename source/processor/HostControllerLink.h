@@ -78,10 +78,10 @@ namespace tharnly
         */
         void deliverHostReread();
 
-        bool isHostRereadPending() const noexcept { return rereadPending.load(); }
-
     private:
         class RunLoopTimer;
+
+        bool isHostRereadPending() const noexcept { return rereadPending.load(); }
 
         /** The controller's parameter ID for each of the processor's parameters (by index), read from the
             controller the first time it is needed: the client lists them only after it starts listening. */

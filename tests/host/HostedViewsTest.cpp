@@ -75,9 +75,6 @@ namespace
         return differing;
     }
 
-    // The host's values are read through their text, which shows two decimals; the plug-in writes its own in full.
-    constexpr double hostTextTolerance = 0.006, stateTolerance = 1.0e-4;
-
     /** The host's values against what the host should show, the plug-in's and the saved state against what
         the plug-in should hold. */
     void expectViews (juce::AudioPluginInstance& hosted, const ViewValues& hostShows, const ViewValues& expected)
