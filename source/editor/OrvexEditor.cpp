@@ -53,6 +53,7 @@ namespace tharnly
         , pitchDisplay (owner.apvts, "modernPitch", "PITCH")
     {
         setLookAndFeel (&squareKnobLaf);
+        orvexProcessor.setEditorOpen (true);
 
         sanitiseUiState();
         vaultOpen = uiSettings::readSwitch (orvexProcessor.getUiSetting (uiSettings::vaultOpen)).value_or (false);
@@ -121,6 +122,7 @@ namespace tharnly
         // The host hears the end of every gesture a drag opened, in the window and in the drawers alike.
         endOpenDrags (*this);
         stopTimer();
+        orvexProcessor.setEditorOpen (false);
         speedFader.setLookAndFeel (nullptr);
         pitchFader.setLookAndFeel (nullptr);
         setLookAndFeel (nullptr);

@@ -22,8 +22,11 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wextra",
                                      "-Wpedantic")
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
 #include <public.sdk/source/vst/vsteditcontroller.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+#include <iterator>
 
 namespace tharnly
 {
@@ -46,6 +49,37 @@ namespace tharnly
         Steinberg::Vst::IComponentHandler* currentHandlerOf (Steinberg::Vst::IEditController& controller)
         {
             return static_cast<Steinberg::Vst::EditController&> (controller).getComponentHandler();
+        }
+
+        /** The context the host initialised the controller with: its host application object. */
+        Steinberg::FUnknown* hostContextOf (Steinberg::Vst::IEditController& controller)
+        {
+            return static_cast<Steinberg::Vst::EditController&> (controller).getHostContext();
+        }
+
+        /** The name the host gives for itself; empty when it gives none. */
+        juce::String hostNameOf (Steinberg::Vst::IEditController& controller)
+        {
+            auto* context = hostContextOf (controller);
+            void* found = nullptr;
+            if (context == nullptr || context->queryInterface (Steinberg::Vst::IHostApplication_iid, &found) != Steinberg::kResultOk || found == nullptr)
+                return {};
+
+            auto* application = static_cast<Steinberg::Vst::IHostApplication*> (found);
+            Steinberg::Vst::String128 name {};
+            const auto answered = application->getName (name) == Steinberg::kResultOk;
+            application->release();
+            name[std::size (name) - 1] = 0;
+            return answered ? fromString128 (name) : juce::String();
+        }
+
+        /** The run loop an object of the host's offers, with a reference the caller hands on; null when none. */
+        Steinberg::Linux::IRunLoop* runLoopOf (Steinberg::FUnknown* hostObject)
+        {
+            void* loop = nullptr;
+            if (hostObject == nullptr || hostObject->queryInterface (Steinberg::Linux::IRunLoop_iid, &loop) != Steinberg::kResultOk)
+                return nullptr;
+            return static_cast<Steinberg::Linux::IRunLoop*> (loop);
         }
     } // namespace
 
@@ -95,16 +129,18 @@ namespace tharnly
                 leaveRunLoop();
         }
 
-        /** Takes a reference to the loop, or releases it when the timer is on a loop already. */
-        void joinRunLoop (Steinberg::Linux::IRunLoop* loop)
+        /** Takes a reference to the loop, or releases it when the timer is on a loop already; true when the
+            timer is on a loop now. */
+        bool joinRunLoop (Steinberg::Linux::IRunLoop* loop)
         {
             const juce::ScopedLock scope (linkLock);
             if (runLoop == nullptr && link != nullptr && loop->registerTimer (this, runLoopTimerMs) == Steinberg::kResultOk)
             {
                 runLoop = loop;
-                return;
+                return true;
             }
             loop->release();
+            return runLoop != nullptr;
         }
 
         void leaveRunLoop()
@@ -159,11 +195,15 @@ namespace tharnly
         if (asController == nullptr)
             return;
 
+        // The host initialised the controller before connecting it, so its name is known by now.
+        const auto holdsItsLock = holdsLockAroundProgramChange (hostNameOf (*asController));
+
         const juce::ScopedLock scope (lock);
         controllerListener = listener;
         controller = asController;
         parameterIds.clear();
         hasProgramParameter = false;
+        hostHoldsLockAroundProgramChange = holdsItsLock;
     }
 
     void HostControllerLink::listenerRemoved (juce::AudioProcessorListener* listener)
@@ -252,6 +292,26 @@ namespace tharnly
         controller->setParamNormalized (programParameterId, (Steinberg::Vst::ParamValue) program / (Steinberg::Vst::ParamValue) (numPrograms - 1));
     }
 
+    void HostControllerLink::showStateOnController (const juce::Array<juce::AudioProcessorParameter*>& parameters, int program, int numPrograms)
+    {
+        const juce::ScopedLock scope (lock);
+        if (controller == nullptr || ! mapParameterIds (parameters))
+            return;
+
+        for (int index = 0; index < (int) parameterIds.size(); ++index)
+            controller->setParamNormalized (parameterIds[(size_t) index], (Steinberg::Vst::ParamValue) parameters[index]->getValue());
+        showProgramOnController (program, numPrograms);
+    }
+
+    bool HostControllerLink::holdsLockAroundProgramChange (const juce::String& hostName)
+    {
+        // Ardour's own name, and those of the hosts built on its code.
+        for (const auto* known : { "Ardour", "Mixbus", "LiveTrax" })
+            if (hostName.containsIgnoreCase (known))
+                return true;
+        return false;
+    }
+
     Steinberg::Vst::IComponentHandler* HostControllerLink::referHostHandler() const
     {
         const juce::ScopedLock scope (lock);
@@ -259,6 +319,20 @@ namespace tharnly
         if (handler != nullptr)
             handler->addRef();
         return handler;
+    }
+
+    bool HostControllerLink::joinOfferedRunLoop (Steinberg::Vst::IComponentHandler& handler)
+    {
+        if (runLoopTimer->isOnRunLoop())
+            return true;
+
+        auto* loop = runLoopOf (&handler);
+        if (loop == nullptr)
+        {
+            const juce::ScopedLock scope (lock);
+            loop = controller != nullptr ? runLoopOf (hostContextOf (*controller)) : nullptr;
+        }
+        return loop != nullptr && runLoopTimer->joinRunLoop (loop);
     }
 
     void HostControllerLink::requestHostReread()
@@ -269,11 +343,17 @@ namespace tharnly
 
         rereadPending.store (true);
 
-        // Only a query and a registration with the host's loop happen here: the request itself waits for it.
-        void* loop = nullptr;
-        if (! runLoopTimer->isOnRunLoop()
-            && handler->queryInterface (Steinberg::Linux::IRunLoop_iid, &loop) == Steinberg::kResultOk && loop != nullptr)
-            runLoopTimer->joinRunLoop (static_cast<Steinberg::Linux::IRunLoop*> (loop));
+        // Only a query and a registration with the host's loop happen here when it offers one.
+        const auto waitsForHostsLoop = joinOfferedRunLoop (*handler) || viewOpen.load();
+
+        bool holdsItsLock;
+        {
+            const juce::ScopedLock scope (lock);
+            holdsItsLock = hostHoldsLockAroundProgramChange;
+        }
+
+        if (! waitsForHostsLoop && ! holdsItsLock && juce::Thread::getCurrentThread() == nullptr && rereadPending.exchange (false))
+            handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
         handler->release();
     }
 

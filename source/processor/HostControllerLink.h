@@ -18,25 +18,30 @@ namespace tharnly
 {
     /**
         The plug-in's way to its VST3 edit controller (JUCE's client) and, through it, to the host's component
-        handler, for a program the host picked.
+        handler, for a program the host picked and for a state the host loaded.
 
         VST3 applies such a program in the controller and has the host read every value again
         (restartComponent with kParamValuesChanged). Writing each value through the controller updates the
         controller's view and the parameter at once, with no edit calls: the client marks that write as the
         host's own, so nothing waits for the next block either.
 
-        The request to read the values again is never made on the stack of the host's call, and never off the
-        host's UI thread: a host may hold its own locks while it calls the plug-in and take them again in
-        restartComponent (Ardour before 8.10 waits on itself), and JUCE's hosting runs a restart that comes
-        from another thread on a later turn of its loop, possibly on an instance it has deleted meanwhile. The
-        request waits until the host's own loop calls the plug-in:
-        - while a plug-in view is attached, JUCE's message loop runs on the host's UI thread through the run
-          loop the host gave the view, and the editor's timer offers the request there;
-        - otherwise, when the host's component handler offers its run loop (Linux::IRunLoop), a timer
-          registered with that loop offers it.
-        With neither, the host's display of the program stays as it was until a view opens: a stale display
-        is preferred to a hang. The host's handler is read from the controller each time, so a handler the
-        host has withdrawn is never called, and nothing is called once the controller is terminated.
+        The request to read the values again goes where the host can take it:
+        - where the host offers its own loop, from there, on its UI thread and never on the stack of its call:
+          its component handler or its host application object offers a run loop (Linux::IRunLoop), where a
+          timer of the link's offers the request, or a plug-in view is attached, whose message loop runs on the
+          host's UI thread and where the editor's timer offers it;
+        - otherwise on the stack of the host's call, as the VST3 SDK's own program-change example asks, except
+          in a host known to hold a lock there that restartComponent takes again (Ardour before 8.10, and the
+          hosts built on its code): there the request waits until a view opens, a stale display being preferred
+          to a hang.
+        The host's handler is read from the controller each time, so a handler the host has withdrawn is never
+        called, and nothing is called once the controller is terminated. Nothing is ever asked from a thread of
+        the plug-in's own: JUCE's hosting runs such a restart on a later turn of its loop, possibly on an
+        instance it has deleted meanwhile.
+
+        After a state load the controller is shown every loaded value: a host that loads through the component
+        alone (JUCE's client ignores parameter changes while it loads) may read the controller back and send its
+        values to the next block.
 
         The controller is the processor listener JUCE's client registers (it is one IEditController). Outside
         a VST3 client there is none and nothing here does anything.
@@ -66,7 +71,16 @@ namespace tharnly
         /** Shows the program on the controller's "Program" parameter, so a re-read keeps it. */
         void showProgramOnController (int program, int numPrograms);
 
-        /** The host picked a program: it is asked to read every value again from its own loop, not here. */
+        /**
+            Shows every parameter's value and the program on the controller, as the host's own
+            setComponentState would. The values are the parameters' already, so nothing reaches the processor.
+        */
+        void showStateOnController (const juce::Array<juce::AudioProcessorParameter*>& parameters, int program, int numPrograms);
+
+        /**
+            The host picked a program: it is asked to read every value again, from its own loop where it offers
+            one, else here on its stack unless it is known to hold a lock here (see the class notes).
+        */
         void requestHostReread();
 
         /** The host loaded a state: it reads every value again by itself, and the request is dropped. */
@@ -77,6 +91,17 @@ namespace tharnly
             its UI thread: the message loop of the plug-in's own thread never calls the host.
         */
         void deliverHostReread();
+
+        /** A plug-in view opened or closed: while one is open the editor's timer offers a waiting request. */
+        void setViewOpen (bool isOpen) noexcept { viewOpen.store (isOpen); }
+
+        /**
+            True for the hosts known to hold a non-recursive lock around a program change and to take it again
+            in restartComponent: Ardour before 8.10 and the hosts built on its code, by the name they give
+            (IHostApplication::getName). None of them offers its version through VST3, so later Ardours are
+            treated alike.
+        */
+        static bool holdsLockAroundProgramChange (const juce::String& hostName);
 
     private:
         class RunLoopTimer;
@@ -91,14 +116,20 @@ namespace tharnly
             is no controller or the host has withdrawn it. */
         Steinberg::Vst::IComponentHandler* referHostHandler() const;
 
+        /** Puts the link's timer on the run loop that the handler or the host application object offers; false
+            when neither offers one. */
+        bool joinOfferedRunLoop (Steinberg::Vst::IComponentHandler& handler);
+
         mutable juce::CriticalSection lock;
         juce::AudioProcessorListener* controllerListener = nullptr;
         Steinberg::Vst::IEditController* controller = nullptr;
         std::vector<juce::uint32> parameterIds;
         juce::uint32 programParameterId = 0;
         bool hasProgramParameter = false;
+        bool hostHoldsLockAroundProgramChange = false;
 
         std::atomic<bool> rereadPending { false };
+        std::atomic<bool> viewOpen { false };
         RunLoopTimer* runLoopTimer = nullptr; // holds one reference while this link lives
 
         JUCE_DECLARE_NON_COPYABLE (HostControllerLink)

@@ -17,6 +17,11 @@ namespace tharnly
 
         factoryPresets = buildFactoryPresets();
 
+        // JUCE's VST3 client prepares at its own default rate when a host activates before setting one
+        // (Qtractor does): the latency is known at that rate from the start, so that activation changes nothing
+        // and announces nothing, before the host has even loaded the project's state.
+        setLatencySamples (chainLatencyAt (clientDefaultSampleRate));
+
 #define THARNLY_FETCH_RAW_VALUE(id, ...) id##Param = apvts.getRawParameterValue (#id);
         THARNLY_PARAMETERS (THARNLY_FETCH_RAW_VALUE, THARNLY_FETCH_RAW_VALUE, THARNLY_FETCH_RAW_VALUE)
 #undef THARNLY_FETCH_RAW_VALUE
@@ -173,29 +178,37 @@ namespace tharnly
 
     void OrvexProcessor::setCurrentProgram (int index)
     {
-        const auto program = takeProgramChange (index);
-        if (program < 0)
-            return;
+        {
+            // The program number and its values change together: a save or a load on another thread sees
+            // them before or after, never half way.
+            const juce::ScopedLock lock (stateLock);
+            const auto program = takeProgramChange (index);
+            if (program < 0)
+                return;
 
-        // The host picked it: each value goes in through the plug-in's controller, as VST3 has a program go
-        // in, so nothing waits for a later block to repeat over a state the host loads next, and the host is
-        // sent no edits of a change it made itself. While the transport plays the client leaves the values to
-        // the host's next block: those, and every value outside a VST3 client, are written by the plug-in.
-        std::vector<ProgramWrite> leftToThePlugIn;
-        for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
-            if (! hostLink.setThroughController (getParameters(), *write.parameter, write.normalised))
-                leftToThePlugIn.push_back (write);
-        writeWithoutHostEdits (leftToThePlugIn, hostLink);
+            // The host picked it: each value goes in through the plug-in's controller, as VST3 has a program go
+            // in, so nothing waits for a later block to repeat over a state the host loads next, and the host
+            // is sent no edits of a change it made itself. While the transport plays the client leaves the
+            // values to the host's next block: those, and every value outside a VST3 client, are written by the
+            // plug-in.
+            std::vector<ProgramWrite> leftToThePlugIn;
+            for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
+                if (! hostLink.setThroughController (getParameters(), *write.parameter, write.normalised))
+                    leftToThePlugIn.push_back (write);
+            writeWithoutHostEdits (leftToThePlugIn, hostLink);
 
-        // The client's "Program" parameter takes the host's value only after this returns: a re-read must not
-        // show the previous program meanwhile. The host reads every value again from its own loop, never on
-        // the stack of this call, where it may hold locks that its reading takes again.
-        hostLink.showProgramOnController (program, getNumPrograms());
+            // The client's "Program" parameter takes the host's value only after this returns: a re-read must
+            // not show the previous program meanwhile.
+            hostLink.showProgramOnController (program, getNumPrograms());
+        }
+
+        // Outside the state lock: a host may read the whole state again when asked (Qtractor does).
         hostLink.requestHostReread();
     }
 
     void OrvexProcessor::chooseProgram (int index)
     {
+        const juce::ScopedLock lock (stateLock);
         skipNextProgramChange.store (false);
         const auto program = takeProgramChange (index);
         if (program < 0)

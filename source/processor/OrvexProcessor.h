@@ -84,6 +84,13 @@ namespace tharnly
             Elsewhere it does nothing.
         */
         void deliverHostReread() { hostLink.deliverHostReread(); }
+        /** The editor opened or closed: while it is open, its timer offers a waiting re-read to the host. */
+        void setEditorOpen (bool isOpen) noexcept { hostLink.setViewOpen (isOpen); }
+
+        /** The latency the chain has once prepared at a rate, in samples. */
+        static int chainLatencyAt (double sampleRate) noexcept;
+        /** The rate JUCE's VST3 client prepares at before a host has set one. */
+        static constexpr double clientDefaultSampleRate = 44100.0;
 
         void getStateInformation (juce::MemoryBlock& destData) override;
         void setStateInformation (const void* data, int sizeInBytes) override;

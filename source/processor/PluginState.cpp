@@ -594,11 +594,14 @@ namespace tharnly
     void OrvexProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         juce::ValueTree state;
+        int program = 0;
         {
+            // The values and the program they belong to, taken together.
             const juce::ScopedLock lock (stateLock);
             state = apvts.copyState();
+            program = currentProgram.load();
         }
-        state.setProperty (currentPresetAttribute, currentProgram.load(), nullptr);
+        state.setProperty (currentPresetAttribute, program, nullptr);
         state.setProperty (stateVersionAttribute, currentStateVersion, nullptr);
 
         if (const auto xml = state.createXml())
@@ -648,24 +651,24 @@ namespace tharnly
         completeParameterChildren (copy, apvts, getParameters());
 
         const auto hasPreset = loaded->hasAttribute (currentPresetAttribute);
-        if (hasPreset)
-        {
-            const auto lastProgram = juce::jmax ((int) factoryPresets.size() - 1, 0);
-            currentProgram.store (juce::jlimit (0, lastProgram, parseLeadingInteger (loaded->getStringAttribute (currentPresetAttribute))));
-        }
-
-        skipNextProgramChange.exchange (! hasPreset);
+        const auto lastProgram = juce::jmax ((int) factoryPresets.size() - 1, 0);
+        const auto loadedProgram = juce::jlimit (0, lastProgram, parseLeadingInteger (loaded->getStringAttribute (currentPresetAttribute)));
 
         // The tree keeps our own type whatever case the stored root was written in.
         auto tree = createTree (copy, stateType);
-        {
-            const juce::ScopedLock lock (stateLock);
-            apvts.replaceState (tree);
-        }
+
+        // One whole load: a load, a save or a program change on another thread comes before or after it.
+        const juce::ScopedLock lock (stateLock);
+        if (hasPreset)
+            currentProgram.store (loadedProgram);
+        skipNextProgramChange.exchange (! hasPreset);
+        apvts.replaceState (tree);
 
         // The host reads every value again after a load by itself: a request left by a program it picked
-        // before is dropped.
+        // before is dropped. A host that loads through the component alone is not told of the values by the
+        // client (it ignores changes while it loads), and may read the controller back: show it the state.
         hostLink.dropHostReread();
+        hostLink.showStateOnController (getParameters(), currentProgram.load(), getNumPrograms());
         return true;
     }
 

@@ -22,6 +22,12 @@ namespace tharnly
     } // namespace
 
     //==============================================================================
+    int OrvexProcessor::chainLatencyAt (double sampleRate) noexcept
+    {
+        return (int) JitterDelay::baseDelayAt (sampleRate) + (int) MachineDrift::baseDelayAt (sampleRate)
+             + PitchShifter::readDelayAt (sampleRate) + SpeedReader::lookBehind;
+    }
+
     void OrvexProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     {
         // A rate the host cannot mean leaves the processor unprepared: audio then passes through.
@@ -81,8 +87,7 @@ namespace tharnly
         aliasCutoff = -1.0f;
         quantiserBits = -1;
 
-        const auto latency = (int) jitterDelay.getBaseDelay() + (int) machineDrift.getBaseDelay()
-                           + pitchShifter.getReadDelay() + SpeedReader::lookBehind;
+        const auto latency = chainLatencyAt (fs);
         if (latency != getLatencySamples())
             setLatencySamples (latency);
         dryLatency = latency;

@@ -1,9 +1,11 @@
-// A program picked in a host that locks like Ardour 7.3: the host holds a non-recursive lock of its own while it
-// sets the controller's "Program" parameter, and takes the same lock when the plug-in asks it to re-read every
-// value. A plug-in that asks on the stack of the host's call (or reports edits there) hangs such a host; the
-// test host records it instead. The re-read may only come later, from the host's own loop on its thread.
+// A program the host picks, in hosts that differ in what they allow and offer. A host that locks like Ardour 7.3
+// holds a non-recursive lock of its own while it sets the controller's "Program" parameter, and takes the same lock
+// when the plug-in asks it to re-read every value: a plug-in that asks on the stack of the host's call (or reports
+// edits there) hangs it, and the test host records it instead. There the re-read may only come later, from the
+// host's own loop on its thread. A host that offers its run loop gets the re-read from there too; a host that
+// holds no lock and offers no loop gets it on the stack of its call, as the VST3 SDK's example asks.
 
-#include "LockingHost.h"
+#include "RawHost.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -16,20 +18,38 @@ using namespace tharnly::host::testing;
 
 namespace
 {
+    /** Where the host is asked to read every value again after its pick. */
+    enum class ReRead
+    {
+        never,        // nothing of the host's calls the plug-in later: its display stays stale rather than hang
+        fromItsLoop,  // from the host's own loop on its thread, outside its lock, after the pick returned
+        onThePicksStack
+    };
+
     struct Setting
     {
         const char* name;
+        HostModel model;
         bool windowOpen;
-        bool handlerOffersRunLoop;
         bool transportPlaying;
-        bool hostLoopReachesPlugin; // through an open view's message loop or a timer on the handler's run loop
+        ReRead expected;
     };
 
+    constexpr HostModel unlockedHost { "Another Host", false, false, false };
+    constexpr HostModel unlockedHostWithHandlerLoop { "Another Host", false, true, false };
+    constexpr HostModel qtractorLike { "qtractorVst3PluginHost", false, false, true };
+
     const Setting settings[] {
-        { "window never opened, the handler offers no run loop (Ardour 7.3 before the window was ever opened)", false, false, false, false },
-        { "window closed, the handler offers its run loop (Ardour 7.3 once the window has been opened)", false, true, false, true },
-        { "window open", true, true, false, true },
-        { "window open, transport playing", true, true, true, true },
+        { "Ardour 7.3, window never opened: its handler offers no run loop", ardour73 (false), false, false, ReRead::never },
+        { "Ardour 7.3, window closed after it was opened: its handler offers its run loop", ardour73 (true), false, false, ReRead::fromItsLoop },
+        { "Ardour 7.3, window open", ardour73 (true), true, false, ReRead::fromItsLoop },
+        { "Ardour 7.3, window open, transport playing", ardour73 (true), true, true, ReRead::fromItsLoop },
+        { "Ardour under another program name (Mixbus)", { "Mixbus32C", true, false, false }, false, false, ReRead::never },
+        { "a host that holds no lock and offers no loop", unlockedHost, false, false, ReRead::onThePicksStack },
+        { "a host that holds no lock and offers no loop, transport playing", unlockedHost, false, true, ReRead::onThePicksStack },
+        { "a host whose handler offers its run loop", unlockedHostWithHandlerLoop, false, false, ReRead::fromItsLoop },
+        { "a host whose host application object offers its run loop (as Qtractor's does)", qtractorLike, false, false, ReRead::fromItsLoop },
+        { "a host that holds no lock, window open", unlockedHost, true, false, ReRead::fromItsLoop },
     };
 
     /** Long enough for anything the plug-in does on the host's loop after a pick; a re-read ends it early. */
@@ -47,11 +67,14 @@ namespace
 #endif
     }
 
-    bool isReReadAfterPick (const HandlerCall& call)
+    bool isReRead (const HandlerCall& call)
     {
         return call.name == "restartComponent" && (call.restartFlags & Steinberg::Vst::kParamValuesChanged) != 0 && call.afterPick
                && call.delivered && call.onHostThread && ! call.underHostLock;
     }
+
+    bool isReReadFromTheLoop (const HandlerCall& call) { return isReRead (call) && ! call.duringPick; }
+    bool isReReadOnThePicksStack (const HandlerCall& call) { return isReRead (call) && call.duringPick; }
 
     bool isEdit (const HandlerCall& call)
     {
@@ -95,7 +118,7 @@ namespace
 TEST (HostedLocks, AProgramPickedUnderTheHostsLockNeverCallsBackOnItsStack)
 {
     // Every host lives to the end of the test, so a late call from the plug-in reaches a live handler.
-    std::vector<std::unique_ptr<LockingHost>> hosts;
+    std::vector<std::unique_ptr<RawHost>> hosts;
 
     for (const auto& setting : settings)
     {
@@ -106,7 +129,7 @@ TEST (HostedLocks, AProgramPickedUnderTheHostsLockNeverCallsBackOnItsStack)
         }
         SCOPED_TRACE (setting.name);
 
-        auto& host = *hosts.emplace_back (std::make_unique<LockingHost> (setting.handlerOffersRunLoop));
+        auto& host = *hosts.emplace_back (std::make_unique<RawHost> (setting.model));
         const auto started = host.start();
         ASSERT_TRUE (started.isEmpty()) << started;
         if (setting.windowOpen)
@@ -119,17 +142,20 @@ TEST (HostedLocks, AProgramPickedUnderTheHostsLockNeverCallsBackOnItsStack)
         ASSERT_TRUE (host.processBlock (setting.transportPlaying));
         ASSERT_TRUE (host.pickProgram (pickedProgram));
         const auto pluginValues = host.pluginValues();
+        const auto callsWhenThePickReturned = host.getCalls();
+        const auto hostValuesWhenThePickReturned = host.hostValues();
         if (setting.transportPlaying)
         {
             ASSERT_TRUE (host.processBlock (true));
         }
 
-        host.pumpUntil ([&]
-                        {
-                            const auto calls = host.getCalls();
-                            return std::any_of (calls.begin(), calls.end(), isReReadAfterPick);
-                        },
-                        longestReReadWaitMs);
+        if (setting.expected != ReRead::onThePicksStack)
+            host.pumpUntil ([&]
+                            {
+                                const auto calls = host.getCalls();
+                                return std::any_of (calls.begin(), calls.end(), isReRead);
+                            },
+                            longestReReadWaitMs);
         const auto hostValues = host.hostValues();
         host.tearDown();
         const auto calls = host.getCalls();
@@ -146,18 +172,33 @@ TEST (HostedLocks, AProgramPickedUnderTheHostsLockNeverCallsBackOnItsStack)
         ASSERT_TRUE (pluginValues.has_value());
         expectShowsThePickedProgram ("the plug-in's own values right after the pick", *pluginValues, stateTolerance);
 
-        if (setting.hostLoopReachesPlugin)
+        switch (setting.expected)
         {
-            EXPECT_TRUE (std::any_of (calls.begin(), calls.end(), isReReadAfterPick))
-                << "no re-read of every value (restartComponent with kParamValuesChanged) reached the host from its own loop, on its thread and outside its lock";
-            expectShowsThePickedProgram ("the host's re-read values", hostValues, hostTextTolerance);
+            case ReRead::onThePicksStack:
+                EXPECT_TRUE (std::any_of (callsWhenThePickReturned.begin(), callsWhenThePickReturned.end(), isReReadOnThePicksStack))
+                    << "no re-read of every value (restartComponent with kParamValuesChanged) reached the host before its pick returned";
+                expectShowsThePickedProgram ("the host's values when its pick returned", hostValuesWhenThePickReturned, hostTextTolerance);
+                break;
+
+            case ReRead::fromItsLoop:
+                EXPECT_TRUE (std::any_of (calls.begin(), calls.end(), isReReadFromTheLoop))
+                    << "no re-read of every value (restartComponent with kParamValuesChanged) reached the host from its own loop, on its thread and outside its lock";
+                expectShowsThePickedProgram ("the host's re-read values", hostValues, hostTextTolerance);
+                break;
+
+            case ReRead::never:
+            {
+                const auto afterPick = namesOf (calls, [] (const HandlerCall& call) { return call.afterPick; });
+                EXPECT_TRUE (afterPick.isEmpty()) << "handler calls from the pick on: " << counted (afterPick).joinIntoString (", ");
+                break;
+            }
         }
-        else
+
+        // A host that offers its loop, or holds its lock, is never called on the stack of its pick.
+        if (setting.expected != ReRead::onThePicksStack)
         {
-            // Nothing of the host's calls the plug-in later, so it has no moment to ask for a re-read: the host's
-            // display stays stale rather than hang.
-            const auto afterPick = namesOf (calls, [] (const HandlerCall& call) { return call.afterPick; });
-            EXPECT_TRUE (afterPick.isEmpty()) << "handler calls from the pick on: " << counted (afterPick).joinIntoString (", ");
+            const auto onStack = namesOf (calls, [] (const HandlerCall& call) { return call.duringPick; });
+            EXPECT_TRUE (onStack.isEmpty()) << "handler calls on the stack of the pick: " << counted (onStack).joinIntoString (", ");
         }
 
         const auto edits = namesOf (calls, isEdit);

@@ -1,9 +1,9 @@
 // What a host loads is what the plug-in runs and saves. After a program change or a state load, three views of
 // every parameter show what the host loaded or picked last: the host's own values, the plug-in's values (its
 // component's state, read straight from the plug-in) and the state a host saves (JUCE's hosting first hands the
-// plug-in whatever it still holds for it). The host's own values follow a program it picked once its loop has run
-// with the plug-in's window open: only there may the plug-in ask it to read them again. Each case runs with the
-// plug-in's window closed and open, and with the host's transport stopped and playing.
+// plug-in whatever it still holds for it). The host's own values follow a program it picked: with the plug-in's
+// window open from its loop, with it closed on the stack of its pick. Each case runs with the plug-in's window
+// closed and open, and with the host's transport stopped and playing.
 
 #include "HostTestSupport.h"
 #include "PickedProgram.h"
@@ -229,12 +229,11 @@ TEST (HostedViews, AStateLoadedAfterAProgramWins)
 }
 
 // The host picks a program on its message thread: the plug-in runs and saves it at once, before and after the
-// next audio block. The host's values follow from its own loop: with the plug-in's window open, JUCE's hosting
-// runs the plug-in's message loop, where the plug-in asks it to read every value again. With the window closed
-// JUCE's hosting offers the plug-in no loop at all, and nothing is called on the stack of its pick or from
-// another thread (it would run such a call later, perhaps on an instance it has deleted): its values stay as
-// the state left them until the window opens, and then follow.
-TEST (HostedViews, AProgramTheHostPicksShowsInThePlugInAtOnceAndInTheHostFromItsLoop)
+// next audio block, and the host's values follow. With the plug-in's window open, JUCE's hosting runs the
+// plug-in's message loop, where the plug-in asks it to read every value again. With the window closed JUCE's
+// hosting offers no loop at all and holds no lock around the pick, so the plug-in asks on the stack of the pick,
+// as the VST3 SDK's example does: the host shows the program after its next turn at the latest.
+TEST (HostedViews, AProgramTheHostPicksShowsInThePlugInAtOnceAndThenInTheHost)
 {
     const auto loaded = makeLoadedState();
     ASSERT_TRUE (loaded.has_value());
@@ -244,20 +243,14 @@ TEST (HostedViews, AProgramTheHostPicksShowsInThePlugInAtOnceAndInTheHostFromIts
     for (const auto& [id, value] : pickedProgramValues)
         expected.values[id] = value;
 
-    // The host's own view while it cannot be asked: the loaded values under the program it set itself.
-    auto stale = loaded->values;
-    stale.program = pickedProgram;
-
     forEachSetting (*loaded, [&] (juce::AudioPluginInstance& hosted, Window window, Transport transport, auto&& openWindow)
                     {
-                        // With the window open the host follows; with it closed, whatever the loop runs, it
-                        // keeps the loaded values.
                         const auto expectAfterTheHostsLoop = [&]
                         {
                             if (window == Window::open)
                                 return expectViewsOnceTheHostFollows (hosted, expected, expected);
                             pumpMessages (hostLoopMs);
-                            expectViews (hosted, stale, expected);
+                            expectViews (hosted, expected, expected);
                         };
 
                         hosted.setCurrentProgram (pickedProgram);

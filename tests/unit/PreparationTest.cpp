@@ -29,25 +29,30 @@ TEST (Preparation, LatencyPerSampleRate)
 
     for (const auto& c : cases)
     {
+        // Known from construction at the rate JUCE's client prepares at when the host has set none.
         OrvexProcessor processor;
-        EXPECT_EQ (processor.getLatencySamples(), 0);
+        EXPECT_EQ (processor.getLatencySamples(), 1905);
         processor.prepareToPlay (c.sampleRate, 512);
         EXPECT_EQ (processor.getLatencySamples(), c.latency) << c.sampleRate;
     }
 }
 
+// A host that activates before it sets its rate (JUCE's client then prepares at 44.1 kHz) hears of no latency
+// change before it loads the project's state; a host that then sets its own rate hears of one.
 TEST (Preparation, PreparingAgainAtTheSameRateReportsNoLatencyChange)
 {
     OrvexProcessor processor;
     LatencyListener listener;
     processor.addListener (&listener);
 
-    processor.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (listener.latencyChanges, 1);
+    processor.prepareToPlay (44100.0, 1024);
+    EXPECT_EQ (listener.latencyChanges, 0);
     processor.prepareToPlay (44100.0, 256);
-    EXPECT_EQ (listener.latencyChanges, 1);
+    EXPECT_EQ (listener.latencyChanges, 0);
     processor.prepareToPlay (48000.0, 256);
-    EXPECT_EQ (listener.latencyChanges, 2);
+    EXPECT_EQ (listener.latencyChanges, 1);
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (listener.latencyChanges, 1);
 
     processor.removeListener (&listener);
 }

@@ -19,8 +19,8 @@ namespace tharnly
     void JitterDelay::prepare (double newSampleRate)
     {
         sampleRate = newSampleRate;
-        // Base delay 1.5 ms (rounded half away from zero), longest delay 4 ms.
-        baseDelay = std::round ((float) (sampleRate * 0.0015));
+        // Longest delay 4 ms.
+        baseDelay = baseDelayAt (sampleRate);
         maxDelay = (float) (sampleRate * 0.004);
         ringLength = 4 + (int) (sampleRate * 0.004);
 

@@ -121,6 +121,8 @@ namespace tharnly
         }
 
         float getBaseDelay() const noexcept { return baseDelay; }
+        /** The base delay preparation gives at a rate: 1.5 ms, rounded half away from zero. */
+        static float baseDelayAt (double sampleRate) noexcept { return std::round ((float) (sampleRate * 0.0015)); }
         float getMaxDelay() const noexcept { return maxDelay; }
         int getStepInterval() const noexcept { return stepInterval; }
         float getOffset (int channel) const noexcept { return offset[(size_t) channel]; }

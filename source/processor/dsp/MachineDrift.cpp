@@ -9,8 +9,8 @@ namespace tharnly
     void MachineDrift::prepare (double newSampleRate)
     {
         sampleRate = newSampleRate;
-        // Centre delay 5 ms (rounded half away from zero); longest delay 11 ms.
-        baseDelay = std::round ((float) (sampleRate * 0.005));
+        // Longest delay 11 ms.
+        baseDelay = baseDelayAt (sampleRate);
         maxDelay = (float) (sampleRate * 0.011);
         // Four spare samples beyond the longest delay for the interpolating read.
         ringLength = (int) (sampleRate * 0.011) + 4;

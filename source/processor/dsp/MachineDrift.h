@@ -114,6 +114,8 @@ namespace tharnly
         float getDelayOffset (int channel) const noexcept { return delayOffset[(size_t) channel]; }
 
         float getBaseDelay() const noexcept { return baseDelay; }
+        /** The centre delay preparation gives at a rate: 5 ms, rounded half away from zero. */
+        static float baseDelayAt (double sampleRate) noexcept { return std::round ((float) (sampleRate * 0.005)); }
         float getMaxDelay() const noexcept { return maxDelay; }
         float getWowDepthSmoothed() const noexcept { return wowDepthSmoothed; }
         float getToneDepthSmoothed() const noexcept { return toneDepthSmoothed; }

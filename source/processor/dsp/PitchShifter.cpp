@@ -16,16 +16,29 @@ namespace tharnly
 
         /** Extra ring samples beyond two windows. */
         constexpr int ringSpare = 16;
+
+        /** How far behind the window's start each tap reads. */
+        constexpr float tapOffsetSamples = 4.0f;
+
+        double windowAt (double sampleRate) noexcept
+        {
+            return juce::jmax (sampleRate * windowSeconds, shortestWindow);
+        }
     } // namespace
+
+    int PitchShifter::readDelayAt (double sampleRate) noexcept
+    {
+        return (int) (windowAt (sampleRate) * 0.5 + (double) tapOffsetSamples);
+    }
 
     void PitchShifter::prepare (double newSampleRate)
     {
         sampleRate = newSampleRate;
-        const auto window = juce::jmax (newSampleRate * windowSeconds, shortestWindow);
+        const auto window = windowAt (newSampleRate);
         windowLength = (float) window;
-        tapOffset = 4.0f;
+        tapOffset = tapOffsetSamples;
         ringLength = ringSpare + (int) (2.0 * window);
-        readDelay = (int) (window * 0.5 + (double) tapOffset);
+        readDelay = readDelayAt (newSampleRate);
 
         for (auto& ring : rings)
             ring.assign ((size_t) ringLength, 0.0f);

@@ -46,6 +46,8 @@ namespace tharnly
         float readInterpolated (int channel, float position) const noexcept;
 
         int getReadDelay() const noexcept { return readDelay; }
+        /** The read delay preparation gives at a rate: half a window behind the writer, plus the tap offset. */
+        static int readDelayAt (double sampleRate) noexcept;
         /** The furthest a tap reads behind the writer while shifting: a whole window. */
         int getLongestDelay() const noexcept { return (int) std::ceil (windowLength + tapOffset); }
 

@@ -1,4 +1,4 @@
-#include "LockingHost.h"
+#include "RawHost.h"
 
 #include "Vst3Module.h"
 #include "Vst3Probe.h"
@@ -227,7 +227,7 @@ namespace tharnly::host::testing
                 return violations;
             }
 
-            std::atomic<bool> pickBegun { false }, handlerWithdrawn { false }, controllerTerminated { false };
+            std::atomic<bool> pickBegun { false }, pickUnderway { false }, handlerWithdrawn { false }, controllerTerminated { false };
 
         private:
             const std::thread::id hostThread = std::this_thread::get_id();
@@ -424,21 +424,31 @@ namespace tharnly::host::testing
         };
 
         //==============================================================================
+        /** The host application object: the context the host initialises both halves with. It gives the
+            host's name, and offers the host's run loop when the model says so (Qtractor does). */
         class HostApplication final : public HostObject<Vst::IHostApplication>
         {
         public:
+            HostApplication (juce::String nameToGive, HostRunLoop* runLoopToOffer)
+                : hostName (std::move (nameToGive))
+                , offeredRunLoop (runLoopToOffer)
+            {
+            }
+
             tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
             {
                 if (Steinberg::FUnknownPrivate::iidEqual (interfaceId, Steinberg::FUnknown_iid)
                     || Steinberg::FUnknownPrivate::iidEqual (interfaceId, Vst::IHostApplication_iid))
                     return handOut (this, object);
+                if (offeredRunLoop != nullptr && Steinberg::FUnknownPrivate::iidEqual (interfaceId, Linux::IRunLoop_iid))
+                    return handOut (offeredRunLoop, object);
                 *object = nullptr;
                 return kNoInterface;
             }
 
             tresult PLUGIN_API getName (Vst::String128 name) override
             {
-                juce::String ("Locking Host").copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (name), sizeof (Vst::String128));
+                hostName.copyToUTF16 (reinterpret_cast<juce::CharPointer_UTF16::CharType*> (name), sizeof (Vst::String128));
                 return kResultOk;
             }
 
@@ -448,6 +458,10 @@ namespace tharnly::host::testing
                 *object = nullptr;
                 return kResultFalse;
             }
+
+        private:
+            juce::String hostName;
+            HostRunLoop* offeredRunLoop;
         };
 
         //==============================================================================
@@ -526,6 +540,7 @@ namespace tharnly::host::testing
                 call.restartFlags = restartFlags;
                 call.onHostThread = record.isHostThread();
                 call.underHostLock = lock.isHeldByCallingThread();
+                call.duringPick = record.pickUnderway && call.onHostThread;
                 call.afterPick = record.pickBegun;
                 call.afterWithdrawal = record.handlerWithdrawn;
                 call.afterTermination = record.controllerTerminated;
@@ -680,10 +695,12 @@ namespace tharnly::host::testing
     } // namespace
 
     //==============================================================================
-    struct LockingHost::Parts
+    struct RawHost::Parts
     {
-        explicit Parts (bool handlerOffersRunLoop)
-            : handler (record, lock, handlerOffersRunLoop ? &runLoop : nullptr, [this] { reReadEveryValue(); })
+        explicit Parts (const HostModel& hostModel)
+            : model (hostModel)
+            , application (model.name, model.applicationOffersRunLoop ? &runLoop : nullptr)
+            , handler (record, lock, model.handlerOffersRunLoop ? &runLoop : nullptr, [this] { reReadEveryValue(); })
         {
         }
 
@@ -695,9 +712,40 @@ namespace tharnly::host::testing
         }
 
         juce::String createAndConnect();
-        juce::String startProcessing();
+        juce::String setUpAndActivate();
         void closeView();
 
+        /** A parameter's value in its own units as the host reads it: steps by index, continuous values through
+            their text (as the JUCE-hosted tests read them). */
+        double unitsOf (const ParameterEntry& parameter, double normalised) const
+        {
+            if (parameter.stepCount > 0)
+                return juce::roundToInt (normalised * parameter.stepCount);
+            Vst::String128 text {};
+            controller->getParamStringByValue (parameter.id, normalised, text);
+            return fromString128 (text).getDoubleValue();
+        }
+
+        /** The table's values as the host reads them from one source of normalised values. */
+        template <typename Normalised>
+        ParameterValues tableValues (Normalised&& normalisedOf) const
+        {
+            ParameterValues values;
+            if (controller == nullptr)
+                return values;
+            for (const auto& row : expectedParameters())
+            {
+                const auto parameter = std::find_if (parameters.begin(), parameters.end(), [&row] (const ParameterEntry& entry)
+                                                     { return entry.title == row.name; });
+                if (parameter == parameters.end())
+                    continue;
+                if (const auto normalised = normalisedOf (parameter->id))
+                    values[row.id] = unitsOf (*parameter, *normalised);
+            }
+            return values;
+        }
+
+        const HostModel model;
         HostRecord record;
         HostLock lock;
         HostRunLoop runLoop { record };
@@ -721,7 +769,7 @@ namespace tharnly::host::testing
         Steinberg::int64 samplePosition = 0;
     };
 
-    juce::String LockingHost::Parts::createAndConnect()
+    juce::String RawHost::Parts::createAndConnect()
     {
         juce::String error;
         auto* factory = builtFactory (error);
@@ -789,7 +837,7 @@ namespace tharnly::host::testing
         return {};
     }
 
-    juce::String LockingHost::Parts::startProcessing()
+    juce::String RawHost::Parts::setUpAndActivate()
     {
         Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, sampleRate };
         if (processor->setupProcessing (setup) != kResultOk)
@@ -803,7 +851,7 @@ namespace tharnly::host::testing
         return {};
     }
 
-    void LockingHost::Parts::closeView()
+    void RawHost::Parts::closeView()
     {
         if (view == nullptr)
             return;
@@ -816,25 +864,40 @@ namespace tharnly::host::testing
     }
 
     //==============================================================================
-    LockingHost::LockingHost (bool handlerOffersRunLoop)
-        : parts (std::make_unique<Parts> (handlerOffersRunLoop))
+    RawHost::RawHost (HostModel model)
+        : parts (std::make_unique<Parts> (model))
     {
     }
 
-    LockingHost::~LockingHost()
+    RawHost::~RawHost()
     {
         tearDown();
     }
 
-    juce::String LockingHost::start()
+    juce::String RawHost::connect()
     {
-        auto error = parts->createAndConnect();
-        if (error.isNotEmpty())
-            return error;
+        return parts->createAndConnect();
+    }
 
-        const auto latencyAtConnection = parts->processor->getLatencySamples();
-        error = parts->startProcessing();
-        if (error.isNotEmpty() || parts->processor->getLatencySamples() == latencyAtConnection)
+    juce::String RawHost::activateBeforeSetup()
+    {
+        if (parts->component == nullptr)
+            return "no instance";
+        parts->component->activateBus (Vst::kAudio, Vst::kInput, 0, true);
+        parts->component->activateBus (Vst::kAudio, Vst::kOutput, 0, true);
+        if (parts->component->setActive (true) != kResultOk)
+            return "The component refused to activate before processing was set up";
+        parts->component->setActive (false);
+        return {};
+    }
+
+    juce::String RawHost::startProcessing()
+    {
+        if (parts->processor == nullptr)
+            return "no instance";
+        const auto latencyBefore = parts->processor->getLatencySamples();
+        auto error = parts->setUpAndActivate();
+        if (error.isNotEmpty() || parts->processor->getLatencySamples() == latencyBefore)
             return error;
 
         // JUCE 7.0.5's client announces a latency that activation changed from a message thread of its own
@@ -850,7 +913,18 @@ namespace tharnly::host::testing
         return announced ? juce::String() : "The plug-in never announced the latency its activation changed";
     }
 
-    juce::String LockingHost::openView()
+    int RawHost::latencySamples()
+    {
+        return parts->processor != nullptr ? (int) parts->processor->getLatencySamples() : -1;
+    }
+
+    juce::String RawHost::start()
+    {
+        const auto error = connect();
+        return error.isNotEmpty() ? error : startProcessing();
+    }
+
+    juce::String RawHost::openView()
     {
         if (parts->controller == nullptr)
             return "no instance";
@@ -873,7 +947,7 @@ namespace tharnly::host::testing
         return {};
     }
 
-    bool LockingHost::processBlock (bool transportPlaying)
+    bool RawHost::processBlock (bool transportPlaying)
     {
         if (parts->processor == nullptr)
             return false;
@@ -909,65 +983,81 @@ namespace tharnly::host::testing
         return result == kResultOk;
     }
 
-    bool LockingHost::pickProgram (int program)
+    bool RawHost::pickProgram (int program)
     {
         if (parts->controller == nullptr || ! parts->programParameter.has_value())
             return false;
 
         parts->record.pickBegun = true;
-        if (! parts->lock.lockFor ("program change"))
+        const auto locks = parts->model.locksAroundProgramChange;
+        if (locks && ! parts->lock.lockFor ("program change"))
             return false;
+        parts->record.pickUnderway = true;
         parts->controller->setParamNormalized (*parts->programParameter, (double) program / (double) (parts->programCount - 1));
-        parts->lock.unlock();
+        parts->record.pickUnderway = false;
+        if (locks)
+            parts->lock.unlock();
         return true;
     }
 
-    void LockingHost::pump (int milliseconds)
-    {
-        parts->runLoop.pump (milliseconds);
-    }
-
-    std::optional<ParameterValues> LockingHost::pluginValues()
+    std::optional<juce::MemoryBlock> RawHost::saveState()
     {
         if (parts->component == nullptr)
             return std::nullopt;
         Released<Steinberg::MemoryStream> state { new Steinberg::MemoryStream() };
         if (parts->component->getState (state.object) != kResultOk)
             return std::nullopt;
-        // The stream starts with the plug-in's own block; the client's trailer after it is not read.
-        const auto plugin = juce::AudioProcessor::getXmlFromBinary (state.object->getData(), (int) state.object->getSize());
-        if (plugin == nullptr)
-            return std::nullopt;
-        return parameterValuesIn (*plugin);
+        return juce::MemoryBlock (state.object->getData(), (size_t) state.object->getSize());
     }
 
-    ParameterValues LockingHost::hostValues()
+    bool RawHost::loadState (const juce::MemoryBlock& state)
     {
-        ParameterValues values;
-        if (parts->controller == nullptr)
-            return values;
-        for (const auto& row : expectedParameters())
-        {
-            const auto parameter = std::find_if (parts->parameters.begin(), parts->parameters.end(), [&row] (const ParameterEntry& entry)
-                                                 { return entry.title == row.name; });
-            if (parameter == parts->parameters.end() || parts->hostView.count (parameter->id) == 0)
-                continue;
-
-            // As the JUCE-hosted tests read them: steps by index, continuous values through their text.
-            const auto normalised = parts->hostView[parameter->id];
-            if (parameter->stepCount > 0)
-            {
-                values[row.id] = juce::roundToInt (normalised * parameter->stepCount);
-                continue;
-            }
-            Vst::String128 text {};
-            parts->controller->getParamStringByValue (parameter->id, normalised, text);
-            values[row.id] = fromString128 (text).getDoubleValue();
-        }
-        return values;
+        if (parts->component == nullptr)
+            return false;
+        Released<Steinberg::MemoryStream> stream { new Steinberg::MemoryStream() };
+        Steinberg::int32 written = 0;
+        stream.object->write (const_cast<void*> (state.getData()), (Steinberg::int32) state.getSize(), &written);
+        stream.object->seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        return parts->component->setState (stream.object) == kResultOk;
     }
 
-    void LockingHost::tearDown()
+    void RawHost::pump (int milliseconds)
+    {
+        parts->runLoop.pump (milliseconds);
+    }
+
+    std::optional<ParameterValues> RawHost::pluginValues()
+    {
+        const auto state = saveState();
+        if (! state.has_value())
+            return std::nullopt;
+        const auto values = valuesInState (*state);
+        return values.has_value() ? std::optional<ParameterValues> (values->values) : std::nullopt;
+    }
+
+    ParameterValues RawHost::hostValues()
+    {
+        return parts->tableValues ([this] (Vst::ParamID id) -> std::optional<double>
+                                   {
+                                       const auto read = parts->hostView.find (id);
+                                       return read != parts->hostView.end() ? std::optional<double> (read->second) : std::nullopt;
+                                   });
+    }
+
+    ParameterValues RawHost::controllerValues()
+    {
+        return parts->tableValues ([this] (Vst::ParamID id) -> std::optional<double>
+                                   { return parts->controller->getParamNormalized (id); });
+    }
+
+    int RawHost::controllerProgram()
+    {
+        if (parts->controller == nullptr || ! parts->programParameter.has_value())
+            return -1;
+        return juce::roundToInt (parts->controller->getParamNormalized (*parts->programParameter) * (parts->programCount - 1));
+    }
+
+    void RawHost::tearDown()
     {
         if (parts->tornDown)
             return;
@@ -1009,13 +1099,22 @@ namespace tharnly::host::testing
             parts->record.addViolation (leftovers);
     }
 
-    std::vector<HandlerCall> LockingHost::getCalls() const
+    std::vector<HandlerCall> RawHost::getCalls() const
     {
         return parts->record.getCalls();
     }
 
-    juce::StringArray LockingHost::getViolations() const
+    juce::StringArray RawHost::getViolations() const
     {
         return parts->record.getViolations();
+    }
+
+    std::optional<StateValues> valuesInState (const juce::MemoryBlock& state)
+    {
+        // The stream starts with the plug-in's own block; the client's trailer after it is not read.
+        const auto plugin = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        if (plugin == nullptr)
+            return std::nullopt;
+        return StateValues { parameterValuesIn (*plugin), plugin->getIntAttribute ("currentPreset", -1) };
     }
 } // namespace tharnly::host::testing

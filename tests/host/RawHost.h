@@ -1,0 +1,137 @@
+#pragma once
+
+#include "PickedProgram.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tharnly::host::testing
+{
+    /** One call the plug-in made to the host's component handler, and where it stood when it made it. */
+    struct HandlerCall
+    {
+        juce::String name; // "restartComponent", "performEdit", "setDirty"...
+        int restartFlags = 0;
+        bool onHostThread = false;
+        bool underHostLock = false; // the calling thread held the host's lock
+        bool duringPick = false;    // on the stack of the host's program pick
+        bool afterPick = false;     // the host had begun picking a program
+        bool afterWithdrawal = false;
+        bool afterTermination = false;
+        bool delivered = false; // a restart the host carried out (with kParamValuesChanged: it re-read every value)
+    };
+
+    /** What a host does that matters to a plug-in around a program it picks and a state it loads. */
+    struct HostModel
+    {
+        const char* name;               // what IHostApplication::getName gives
+        bool locksAroundProgramChange;  // holds a non-recursive lock while it sets "Program", taken again in restartComponent
+        bool handlerOffersRunLoop;      // its component handler answers IRunLoop
+        bool applicationOffersRunLoop;  // its host application object answers IRunLoop
+    };
+
+    /** Ardour 7.3: locks around a program change; its handler offers its run loop once the plug-in's window has
+        been opened. */
+    inline HostModel ardour73 (bool windowEverOpened) { return { "Ardour", true, windowEverOpened, false }; }
+
+    /**
+        A small VST3 host written straight on the SDK's interfaces, as a model of a real host (HostModel): one
+        that locks the way Ardour 7.3 does holds a non-recursive lock of its own while it sets the controller's
+        "Program" parameter and takes the same lock in its component handler's restartComponent. The thread
+        that makes the host is the host's UI thread; the host's run loop (IRunLoop) runs only when that thread
+        pumps it.
+
+        The handler never waits on itself: a call that would deadlock in Ardour (a handler call on the stack of
+        the host's call while the host holds its lock), a call off the host's thread and a call on a handler the
+        host withdrew or after the controller was terminated are recorded as violations, and so is any edit the
+        plug-in reports for a program the host picked. The handler and the run loop stay alive as long as this
+        object does, so late calls are recorded instead of reaching freed memory.
+    */
+    class RawHost
+    {
+    public:
+        explicit RawHost (HostModel model);
+        ~RawHost();
+
+        /** Creates the instance, connects it and synchronises the controller. Empty on success, else why not. */
+        juce::String connect();
+
+        /** Activates the instance before setting up processing, as Qtractor does: JUCE's client then prepares
+            at its own default rate. Empty on success, else why not. */
+        juce::String activateBeforeSetup();
+
+        /** Sets up processing (48 kHz, 512), activates and starts processing, and waits (bounded) for the
+            plug-in to announce a latency that this activation changed. Empty on success, else why not. */
+        juce::String startProcessing();
+
+        /** connect, then startProcessing. */
+        juce::String start();
+
+        /** The latency the processor reports now, in samples; -1 without an instance. */
+        int latencySamples();
+
+        /** Opens the plug-in's view in a window of the host's on the X server. Empty on success, else why not. */
+        juce::String openView();
+
+        /** One block of silence through the instance on an audio thread of the host's; false when it fails. */
+        bool processBlock (bool transportPlaying);
+
+        /** Sets the controller's program-change parameter to a program, holding the host's lock meanwhile when
+            the host locks there. */
+        bool pickProgram (int program);
+
+        /** The component's state, and a state set into the component alone (never the controller), as a host
+            that reads and sets the state again does. Either may be called from any thread. */
+        std::optional<juce::MemoryBlock> saveState();
+        bool loadState (const juce::MemoryBlock& state);
+
+        /** Runs the host's loop on the calling (host) thread until the condition holds or the time passes. */
+        template <typename Condition>
+        bool pumpUntil (Condition&& condition, int longestMs)
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) longestMs;
+            while (! condition())
+            {
+                if (juce::Time::getMillisecondCounter() >= end)
+                    return false;
+                pump (pumpSliceMs);
+            }
+            return true;
+        }
+
+        void pump (int milliseconds);
+
+        /** The plug-in's own values: its component's state, read straight from it. */
+        std::optional<ParameterValues> pluginValues();
+
+        /** The values the host read from the controller at its last re-read, in each parameter's own units. */
+        ParameterValues hostValues();
+
+        /** What the controller holds now, read straight from it in each parameter's own units, and the program
+            its "Program" parameter shows. */
+        ParameterValues controllerValues();
+        int controllerProgram();
+
+        /** Closes the view and ends the instance in Ardour's order, pumping the loop between withdrawing the
+            handler and terminating the controller. */
+        void tearDown();
+
+        std::vector<HandlerCall> getCalls() const;
+        juce::StringArray getViolations() const;
+
+    private:
+        static constexpr int pumpSliceMs = 10;
+
+        struct Parts;
+        std::unique_ptr<Parts> parts;
+    };
+
+    /** The values and the program of a component state as the plug-in wrote it; nothing when it is not one. */
+    struct StateValues
+    {
+        ParameterValues values;
+        int program = -1;
+    };
+    std::optional<StateValues> valuesInState (const juce::MemoryBlock& state);
+} // namespace tharnly::host::testing
