@@ -932,17 +932,27 @@ namespace tharnly::host::testing
         if (parts->view == nullptr)
             return "The controller made no editor view";
         if (parts->view->isPlatformTypeSupported (Steinberg::kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        {
+            parts->closeView();
             return "The view cannot be embedded in an X11 window";
+        }
 
         Steinberg::ViewRect size;
         parts->view->getSize (&size);
         const auto error = parts->window.open (size.getWidth(), size.getHeight());
         if (error.isNotEmpty())
+        {
+            // A view that is never attached goes at once, as a host that cannot show it would let it go.
+            parts->closeView();
             return error;
+        }
 
         parts->view->setFrame (&parts->frame);
         if (parts->view->attached (parts->window.asParent(), Steinberg::kPlatformTypeX11EmbedWindowID) != kResultTrue)
+        {
+            parts->closeView();
             return "The view refused the host's window";
+        }
         parts->viewAttached = true;
         return {};
     }
