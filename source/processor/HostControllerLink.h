@@ -31,8 +31,8 @@ namespace tharnly
           timer of the link's offers the request, or a plug-in view is attached, whose message loop runs on the
           host's UI thread and where the editor's timer offers it;
         - otherwise on the stack of the host's call, as the VST3 SDK's own program-change example asks, except
-          in a host known to hold a lock there that restartComponent takes again (Ardour before 8.10, and the
-          hosts built on its code): there the request waits until a view opens, a stale display being preferred
+          in a host known to hold a lock there that restartComponent takes again (Ardour before 8.7, and the
+          hosts built on its code): there the request waits for a loop or a view, a stale display being preferred
           to a hang.
         The host's handler is read from the controller each time, so a handler the host has withdrawn is never
         called, and nothing is called once the controller is terminated. Nothing is ever asked from a thread of
@@ -97,7 +97,7 @@ namespace tharnly
 
         /**
             True for the hosts known to hold a non-recursive lock around a program change and to take it again
-            in restartComponent: Ardour before 8.10 and the hosts built on its code, by the name they give
+            in restartComponent: Ardour before 8.7 and the hosts built on its code, by the name they give
             (IHostApplication::getName). None of them offers its version through VST3, so later Ardours are
             treated alike.
         */

@@ -505,7 +505,7 @@ namespace tharnly::host::testing
                 if (call.underHostLock)
                 {
                     record.addViolation ("would deadlock: restartComponent (" + restartFlagNames (flags) + ") on the stack of the host's " + lock.getPurpose()
-                                         + " while the host held its lock; Ardour before 8.10 hangs here");
+                                         + " while the host held its lock; Ardour 7.3 (any Ardour before 8.7) hangs here");
                     return kResultOk;
                 }
                 // JUCE 7.0.5's client announces the latency that activation set from a message thread of its own
