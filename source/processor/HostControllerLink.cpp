@@ -196,14 +196,13 @@ namespace tharnly
             return;
 
         // The host initialised the controller before connecting it, so its name is known by now.
-        const auto holdsItsLock = holdsLockAroundProgramChange (hostNameOf (*asController));
+        hostHoldsLockAroundProgramChange.store (holdsLockAroundProgramChange (hostNameOf (*asController)));
 
         const juce::ScopedLock scope (lock);
         controllerListener = listener;
         controller = asController;
         parameterIds.clear();
         hasProgramParameter = false;
-        hostHoldsLockAroundProgramChange = holdsItsLock;
     }
 
     void HostControllerLink::listenerRemoved (juce::AudioProcessorListener* listener)
@@ -346,13 +345,10 @@ namespace tharnly
         // Only a query and a registration with the host's loop happen here when it offers one.
         const auto waitsForHostsLoop = joinOfferedRunLoop (*handler) || viewOpen.load();
 
-        bool holdsItsLock;
-        {
-            const juce::ScopedLock scope (lock);
-            holdsItsLock = hostHoldsLockAroundProgramChange;
-        }
-
-        if (! waitsForHostsLoop && ! holdsItsLock && juce::Thread::getCurrentThread() == nullptr && rereadPending.exchange (false))
+        // With no loop, on the stack of the host's call as the SDK's example does, unless the host holds a
+        // lock here; never from a thread of the plug-in's own.
+        if (! waitsForHostsLoop && ! hostHoldsLockAroundProgramChange.load() && juce::Thread::getCurrentThread() == nullptr
+            && rereadPending.exchange (false))
             handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
         handler->release();
     }

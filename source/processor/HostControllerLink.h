@@ -126,8 +126,8 @@ namespace tharnly
         std::vector<juce::uint32> parameterIds;
         juce::uint32 programParameterId = 0;
         bool hasProgramParameter = false;
-        bool hostHoldsLockAroundProgramChange = false;
 
+        std::atomic<bool> hostHoldsLockAroundProgramChange { false };
         std::atomic<bool> rereadPending { false };
         std::atomic<bool> viewOpen { false };
         RunLoopTimer* runLoopTimer = nullptr; // holds one reference while this link lives

@@ -91,6 +91,13 @@ namespace
         return {};
     }
 
+    /** Ends the instance in Ardour's order; the host must have seen no broken rule on the way. */
+    void expectCleanTearDown (RawHost& host)
+    {
+        host.tearDown();
+        EXPECT_TRUE (host.getViolations().isEmpty()) << host.getViolations().joinIntoString ("\n");
+    }
+
     /** Rounds of the two threads: enough to meet a torn save within a few of them on the code before it was
         mended, and a bound so a fault fails instead of running long. */
     constexpr int concurrentRounds = 300;
@@ -157,8 +164,7 @@ TEST (HostedStateThreads, TwoThreadsThatLoadAndSaveAtOnceNeverTearOrMixTheState)
         EXPECT_TRUE (differing.isEmpty()) << "the controller differs from the component: " << differing.joinIntoString ("; ");
     }
 
-    host.tearDown();
-    EXPECT_TRUE (host.getViolations().isEmpty()) << host.getViolations().joinIntoString ("\n");
+    expectCleanTearDown (host);
 }
 
 TEST (HostedStateThreads, AStateLoadedThroughTheComponentAloneShowsInTheController)
@@ -175,8 +181,7 @@ TEST (HostedStateThreads, AStateLoadedThroughTheComponentAloneShowsInTheControll
     const auto differing = stateDifferences (shown, states->project.values, hostTextTolerance);
     EXPECT_TRUE (differing.isEmpty()) << "the controller after a load through the component alone: " << differing.joinIntoString ("; ");
 
-    host.tearDown();
-    EXPECT_TRUE (host.getViolations().isEmpty()) << host.getViolations().joinIntoString ("\n");
+    expectCleanTearDown (host);
 }
 
 // Qtractor activates a plug-in before it sets up processing, so JUCE's client first prepares at its own default
@@ -216,6 +221,5 @@ TEST (HostedStateThreads, AnActivationBeforeTheHostSetsItsRateAnnouncesNothingBe
     const auto differing = valueDifferences (*values, states->project.values.values, stateTolerance);
     EXPECT_TRUE (differing.isEmpty()) << differing.joinIntoString ("; ");
 
-    host.tearDown();
-    EXPECT_TRUE (host.getViolations().isEmpty()) << host.getViolations().joinIntoString ("\n");
+    expectCleanTearDown (host);
 }
