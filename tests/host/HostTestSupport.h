@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_gui_extra/juce_gui_extra.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -56,7 +57,8 @@ namespace tharnly::host::testing
 
     /** Runs the host's message loop until everything posted so far, and what that posted, has run. JUCE 7.0.5's
         X11 embedding (host side) answers a resize of the plug-in's window with a posted call that holds a raw
-        pointer to the embedding: a host window must let it run before the embedding goes. */
+        pointer to the embedding: a host window must let it run before the embedding goes, after letting go of
+        the plug-in's window (letGoOfPluginWindows), or a resize arriving in the meantime posts another. */
     inline void settleMessages()
     {
         for (int round = 0; round < 3; ++round)
@@ -66,6 +68,23 @@ namespace tharnly::host::testing
                                              { *done = true; });
             for (int waited = 0; ! done->load() && waited < 5000; waited += 5)
                 pumpMessages (5);
+        }
+    }
+
+    /**
+        Lets go of the plug-in's window in every X11 embedding of a hosted editor, as the editor's own destructor
+        does first. From then on no event of the plug-in's window reaches the embedding, so nothing more is posted
+        that holds a pointer to it: a settle after this leaves nothing to run once the editor is gone. A resize
+        of the plug-in's window can arrive at any turn of the loop, the last turn of a settle among them (seen
+        with other tests' windows on the same X server).
+    */
+    inline void letGoOfPluginWindows (juce::Component& hostedEditor)
+    {
+        for (auto* child : hostedEditor.getChildren())
+        {
+            if (auto* embedding = dynamic_cast<juce::XEmbedComponent*> (child))
+                embedding->removeClient();
+            letGoOfPluginWindows (*child);
         }
     }
 

@@ -129,6 +129,7 @@ TEST (HostedVault, ARecordingLeftRunningWhenTheEditorClosesIsWrittenWhileTheHost
     // The editor goes while the recording runs, and from here on the host runs no message loop: the
     // recording ends when its 60 seconds are full and must still reach the disk.
     editor->setVisible (false);
+    letGoOfPluginWindows (*editor);
     settleMessages();
     editor.reset();
     const auto capacity = 8 + (int) (60.0 * rate);
@@ -168,6 +169,7 @@ TEST (HostedVault, ARecordingLeftRunningWhenTheEditorClosesIsWrittenWhileTheHost
 
     // The host comes back to life and closes the other window as a host does.
     otherEditor->setVisible (false);
+    letGoOfPluginWindows (*otherEditor);
     settleMessages();
     otherEditor.reset();
     settleMessages();

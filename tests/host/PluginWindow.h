@@ -22,9 +22,12 @@ namespace tharnly::host::testing
         ~PluginWindow()
         {
             // JUCE 7.0.5's X11 embedding (host side) answers a resize of the plug-in's window with a posted
-            // call that holds a raw pointer to the embedding: it must run before the embedding goes.
+            // call that holds a raw pointer to the embedding: it must run before the embedding goes, and no
+            // later resize may post another.
             window.setVisible (false);
             window.clearContentComponent();
+            if (editor != nullptr)
+                letGoOfPluginWindows (*editor);
             settleMessages();
             editor.reset();
             settleMessages();

@@ -9,6 +9,11 @@
 
 #include <cmath>
 
+#if THARNLY_TEST_X11
+ #include <X11/Xlib.h>
+ #include <X11/extensions/Xcomposite.h>
+#endif
+
 using namespace tharnly;
 using namespace tharnly::testing;
 
@@ -29,6 +34,44 @@ namespace
     {
         return component.createComponentSnapshot (component.getLocalBounds());
     }
+
+    /**
+        Keeps a top-level window's pixels off screen (the X server's Composite extension) while it lives. Tests
+        run side by side on one X server, and another test's window that opens, moves or closes over this one
+        would otherwise send it exposes, which repaint it as if it had asked. Without the extension it does
+        nothing.
+    */
+    class OffScreenPixels
+    {
+    public:
+        explicit OffScreenPixels ([[maybe_unused]] void* topLevelWindow)
+        {
+#if THARNLY_TEST_X11
+            display = XOpenDisplay (nullptr);
+            int eventBase = 0, errorBase = 0;
+            if (display != nullptr && XCompositeQueryExtension (display, &eventBase, &errorBase))
+            {
+                // Redirection lasts as long as this connection does.
+                XCompositeRedirectWindow (display, (::Window) reinterpret_cast<std::uintptr_t> (topLevelWindow), CompositeRedirectAutomatic);
+                XSync (display, False);
+            }
+#endif
+        }
+
+        ~OffScreenPixels()
+        {
+#if THARNLY_TEST_X11
+            if (display != nullptr)
+                XCloseDisplay (display);
+#endif
+        }
+
+    private:
+#if THARNLY_TEST_X11
+        Display* display = nullptr;
+#endif
+        JUCE_DECLARE_NON_COPYABLE (OffScreenPixels)
+    };
 
     /** A see-through child that counts how often the band beneath it is painted in a real window. */
     struct PaintCounter : juce::Component
@@ -332,6 +375,7 @@ TEST_F (HeaderAnimationInEditor, RunsInARealWindowOnlyWhileItShows)
         window.setUsingNativeTitleBar (true);
         window.setContentNonOwned (editor.get(), true);
         window.addToDesktop();
+        const OffScreenPixels offScreen (window.getWindowHandle());
         window.setVisible (true);
         ASSERT_TRUE (pumpUntil ([&] { return animation().isShowing(); }));
         pumpMessages (100);
@@ -371,7 +415,7 @@ TEST_F (HeaderAnimationInEditor, RunsInARealWindowOnlyWhileItShows)
                                     }
                                     return now - lastPaintAt >= quietSpellMs;
                                 }));
-        // A loaded X server may still send a late expose or two; the standing sweep is the firm proof.
+        // A loaded X server may still send a late expose or two of its own; the standing sweep is the firm proof.
         constexpr int lateExposesAllowed = 3;
         const auto paints = counter.paints;
         pumpMessages (400);
