@@ -2,14 +2,16 @@
 # A real host, headless: Debian's Ardour 7.3 picks each factory program exactly as its preset menu does, saves
 # a snapshot of the session after each pick, and loads each snapshot again in a fresh Ardour. Every pick must
 # return (a pick that does not is Ardour hung inside the plug-in's program change) and every reloaded snapshot
-# must hold its program's values, as the test host reads them (`tharnly_host programs`). Whether Ardour's live
-# values show a program a second after its pick is reported, never judged: headless Ardour 7.3 offers the
-# plug-in no run loop, so it reads the values again only when a session loads.
+# must hold its program's values, as the test host reads them (`tharnly_host programs`), and so must Ardour's own
+# values a second after the pick: headless Ardour 7.3 offers the plug-in no run loop, so they reach Ardour's copy of
+# the values as the plug-in's output values at its next cycles. Then one more case: values set through Ardour and
+# never read, a pick, a read a second later, a save and a reload; Ardour writes a value it set back into the
+# plug-in when it reads it, so both the read and the reload must show the program whole.
 #   scripts/ardour.sh                        the bundle from the build folder
 #   THARNLY_BUNDLE=path scripts/ardour.sh    another bundle (the test host is still the build folder's)
 #   THARNLY_ARDOUR_STEP_SECONDS=60           how long one step may take before Ardour is killed (30 by default)
-# Ends with a line 'N passed, N failed' counting the programs; the logs are kept in build/ardour/ (or the
-# build folder's ardour/).
+# Ends with a line 'N passed, N failed' counting the programs and that case; the logs are kept in build/ardour/ (or
+# the build folder's ardour/).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 lua_scripts="$top/scripts/ardour"
@@ -79,7 +81,7 @@ run_ardour() {
             ended="killed"
         fi
     done
-    last_marker="$(grep -E '^(started|session|inserted|unlisted|picking|picked|value|saved|loaded|done)(\s|$)' "$log.out" | tail -n 1 || true)"
+    last_marker="$(grep -E '^(started|session|inserted|set|unlisted|picking|picked|value|saved|loaded|done)(\s|$)' "$log.out" | tail -n 1 || true)"
     finished=false
     [ "${last_marker%%$'\t'*}" = "done" ] && finished=true
     if $finished && [ "$ended" != "exit 0" ]; then
@@ -125,6 +127,31 @@ differing() {
         END { print count + 0, names }' "$ardour_log.out" "$logs/programs.tsv"
 }
 
+# Loads a snapshot in a fresh Ardour and judges one pick: Ardour's values a second after it (in the picking run's
+# log) and the reloaded snapshot's must both hold the program. Counts it as passed or failed.
+#   judge_pick WHAT INDEX PICK_LOG SESSION SNAPSHOT RELOAD_LOG
+judge_pick() {
+    local what="$1" index="$2" pick_log="$3" session_folder="$4" snapshot="$5" reload_log="$6"
+    local live_count live_names reload_count reload_names
+    read -r live_count live_names <<< "$(differing "$pick_log" "$index")"
+    run_ardour "$reload_log" reload-snapshot.lua THARNLY_ARDOUR_SESSION="$session_folder" THARNLY_ARDOUR_PROGRAM="$index" \
+        THARNLY_ARDOUR_SNAPSHOT="$snapshot"
+    if ! grep -qP "^loaded$" "$reload_log.out" || ! grep -qP "^value\t$index\t" "$reload_log.out"; then
+        failed=$((failed + 1))
+        echo "$what: FAILED, its snapshot did not load: $(describe_stop "$reload_log")"
+        return
+    fi
+    read -r reload_count reload_names <<< "$(differing "$reload_log" "$index")"
+    if [ "$live_count" -ne 0 ] || [ "$reload_count" -ne 0 ]; then
+        failed=$((failed + 1))
+        echo "$what: FAILED, Ardour's values a second after the pick differ from the program in $live_count" \
+             "($live_names...), the reloaded snapshot in $reload_count ($reload_names...)"
+    else
+        passed=$((passed + 1))
+        echo "$what: pick returned; Ardour's values a second later and its reloaded snapshot hold the program"
+    fi
+}
+
 echo "Ardour picks every program (each step may take ${step_seconds} s)"
 run_ardour "$logs/picks" pick-programs.lua THARNLY_ARDOUR_SESSION="$session" THARNLY_ARDOUR_UID="$uid" \
     THARNLY_ARDOUR_PICKS="$logs/pick-order.tsv"
@@ -133,7 +160,6 @@ $finished || pick_stop="$(describe_stop "$logs/picks")"
 
 passed=0
 failed=0
-stale=0
 while IFS=$'\t' read -r index name; do
     if ! grep -qP "^picked\t$index\t" "$logs/picks.out"; then
         failed=$((failed + 1))
@@ -147,41 +173,35 @@ while IFS=$'\t' read -r index name; do
         continue
     fi
 
-    read -r live_count live_names <<< "$(differing "$logs/picks" "$index")"
-    live="live values a second later show it"
-    if [ "$live_count" -ne 0 ]; then
-        stale=$((stale + 1))
-        live="live values a second later stale ($live_count differ: $live_names...)"
-    fi
-
     if ! grep -qP "^saved\t$index$" "$logs/picks.out"; then
         failed=$((failed + 1))
         echo "program $index \"$name\": FAILED, picked but its snapshot was never saved; $pick_stop"
         continue
     fi
 
-    reload="$logs/reload-$index"
-    run_ardour "$reload" reload-snapshot.lua THARNLY_ARDOUR_SESSION="$session" THARNLY_ARDOUR_PROGRAM="$index"
-    if ! grep -qP "^loaded$" "$reload.out" || ! grep -qP "^value\t$index\t" "$reload.out"; then
-        failed=$((failed + 1))
-        echo "program $index \"$name\": FAILED, its snapshot did not load: $(describe_stop "$reload")"
-        continue
-    fi
-    read -r reload_count reload_names <<< "$(differing "$reload" "$index")"
-    if [ "$reload_count" -ne 0 ]; then
-        failed=$((failed + 1))
-        echo "program $index \"$name\": FAILED, the reloaded snapshot differs from the program in $reload_count values ($reload_names...); $live"
-    else
-        passed=$((passed + 1))
-        echo "program $index \"$name\": pick returned, reloaded snapshot holds the program; $live"
-    fi
+    judge_pick "program $index \"$name\"" "$index" "$logs/picks" "$session" "program-$index" "$logs/reload-$index"
 done < "$logs/pick-order.tsv"
 
-if [ "$stale" -gt 0 ]; then
-    echo "Note: for $stale programs Ardour's live values did not show the program a second after the pick. That is" \
-         "expected and not judged: without the plug-in's window headless Ardour 7.3 offers no run loop, so it reads" \
-         "the values again only when a session loads (the reloaded snapshots above show what the plug-in runs and saves)."
+# Ardour keeps its own copy of every value and writes a value it set back into the plug-in when it next reads it:
+# values set through Ardour and never read, then a pick, then a read. Ardour's values must show the program when
+# it reads them, and its reloaded snapshot must hold the program whole.
+own_copy_name="Destroyed Loop"
+own_copy_index="$(awk -F'\t' -v name="$own_copy_name" '$2 == name { print $1; exit }' "$logs/picks.tsv")"
+own_copy="values set through Ardour and never read, then \"$own_copy_name\" picked"
+if [ -z "$own_copy_index" ]; then
+    failed=$((failed + 1))
+    echo "$own_copy: FAILED, the plug-in has no program of that name"
+else
+    run_ardour "$logs/own-copy" own-copy.lua THARNLY_ARDOUR_SESSION="$test_sandbox/own-copy" THARNLY_ARDOUR_UID="$uid" \
+        THARNLY_ARDOUR_PROGRAM="$own_copy_index" THARNLY_ARDOUR_PROGRAM_NAME="$own_copy_name"
+    if ! grep -qP "^saved\t$own_copy_index$" "$logs/own-copy.out"; then
+        failed=$((failed + 1))
+        echo "$own_copy: FAILED, $(describe_stop "$logs/own-copy")"
+    else
+        judge_pick "$own_copy" "$own_copy_index" "$logs/own-copy" "$test_sandbox/own-copy" own-copy "$logs/own-copy-reload"
+    fi
 fi
+
 for note in "${notes[@]}"; do
     echo "Note: $note"
 done

@@ -12,18 +12,49 @@ function setting (name)
     return value
 end
 
--- Ardour's own value of each of the plug-in's parameters, by the name Ardour shows: normalised (0..1) for a
--- JUCE plug-in.
-function markValues (program, processor)
+-- Calls visit (index, label) for each of the plug-in's input parameters, by the index and the name Ardour gives
+-- it, until visit returns true; returns that index.
+function forEachParameter (processor, visit)
     local plugin = processor:to_insert ():plugin (0)
     for i = 0, plugin:parameter_count () - 1 do
         local port, found = plugin:nth_parameter (i, true)
         if found[2] and plugin:parameter_is_input (port) then
             local _, descriptor = plugin:get_parameter_descriptor (port, ARDOUR.ParameterDescriptor ())
-            local value = ARDOUR.LuaAPI.get_processor_param (processor, i, true)
-            marker ("value", program, descriptor[2].label, string.format ("%.9f", value))
+            if visit (i, descriptor[2].label) then
+                return i
+            end
         end
     end
+end
+
+-- Ardour's own value of each of the plug-in's parameters, by the name Ardour shows: normalised (0..1) for a
+-- JUCE plug-in. Reading is what writes a value Ardour set and never read back into the plug-in.
+function markValues (program, processor)
+    forEachParameter (processor, function (i, label)
+        local value = ARDOUR.LuaAPI.get_processor_param (processor, i, true)
+        marker ("value", program, label, string.format ("%.9f", value))
+    end)
+end
+
+-- The index Ardour gives the plug-in's parameter that it shows by this name.
+function parameterIndex (processor, label)
+    local index = forEachParameter (processor, function (_, shown) return shown == label end)
+    assert (index ~= nil, "the plug-in has no parameter named " .. label)
+    return index
+end
+
+-- A new session (THARNLY_ARDOUR_SESSION) with one stereo track holding the plug-in (THARNLY_ARDOUR_UID, as
+-- ardour-vst3-scanner printed it); returns the plug-in's processor.
+function sessionWithPlugin ()
+    create_session (setting ("THARNLY_ARDOUR_SESSION"), "tharnly", 48000)
+    marker ("session")
+
+    local track = Session:new_audio_track (2, 2, nil, 1, "Tharnly", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
+    local processor = ARDOUR.LuaAPI.new_plugin (Session, setting ("THARNLY_ARDOUR_UID"), ARDOUR.PluginType.VST3, "")
+    assert (not processor:isnil (), "Ardour has no plug-in with the uid " .. setting ("THARNLY_ARDOUR_UID"))
+    track:add_processor_by_index (processor, 0, nil, true)
+    marker ("inserted")
+    return processor
 end
 
 -- The Dummy backend needs no sound card; creating or loading a session starts it.

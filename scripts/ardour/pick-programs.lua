@@ -5,14 +5,7 @@
 --   THARNLY_ARDOUR_PICKS    a file of "<index><tab><name>" lines, in the order to pick them
 dofile (debug.getinfo (1, "S").source:match ("^@(.*/)") .. "common.lua")
 
-create_session (setting ("THARNLY_ARDOUR_SESSION"), "tharnly", 48000)
-marker ("session")
-
-local track = Session:new_audio_track (2, 2, nil, 1, "Tharnly", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true):front ()
-local processor = ARDOUR.LuaAPI.new_plugin (Session, setting ("THARNLY_ARDOUR_UID"), ARDOUR.PluginType.VST3, "")
-assert (not processor:isnil (), "Ardour has no plug-in with the uid " .. setting ("THARNLY_ARDOUR_UID"))
-track:add_processor_by_index (processor, 0, nil, true)
-marker ("inserted")
+local processor = sessionWithPlugin ()
 
 local plugin = processor:to_insert ():plugin (0)
 for line in io.lines (setting ("THARNLY_ARDOUR_PICKS")) do

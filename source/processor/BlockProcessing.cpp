@@ -104,6 +104,7 @@ namespace tharnly
     {
         juce::ScopedNoDenormals noDenormals;
         skipNextProgramChange.store (false);
+        hostLink.noteBlockStarted();
 
         const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);
         const auto numSamples = buffer.getNumSamples();

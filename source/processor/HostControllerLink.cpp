@@ -44,6 +44,18 @@ namespace tharnly
         /** How often the host's run loop offers a waiting request to read every value again. */
         constexpr Steinberg::Linux::TimerInterval runLoopTimerMs = 50;
 
+        /** In a host that writes its own copy of the values back, a pick also asks its loop for its very next turn
+            (a one-shot timer), so that the copy takes the program, and the host's controls are told, at once. */
+        constexpr Steinberg::Linux::TimerInterval rereadNudgeMs = 1;
+
+        /** How often the announcer looks for the first block after a pick: often at first, since blocks follow
+            within milliseconds while the host processes, then seldom, while it does not. */
+        constexpr int announcerFirstPollMs = 1, announcerLaterPollMs = 50, announcerFrequentPollingMs = 200;
+
+        /** How long the announcer leaves a pick to the host's re-read where its loop or a view will deliver one:
+            that re-read tells the host's controls, output changes would not. */
+        constexpr juce::uint32 longestRereadWaitMs = 250;
+
         /** The component handler the host gave the controller last: null once it has withdrawn it. JUCE's
             client controller is the SDK's EditController, which keeps it. */
         Steinberg::Vst::IComponentHandler* currentHandlerOf (Steinberg::Vst::IEditController& controller)
@@ -84,14 +96,17 @@ namespace tharnly
     } // namespace
 
     //==============================================================================
-    /** A timer on the run loop the host's component handler offers: the host calls it from its own loop on
-        its UI thread, where a waiting request to read every value again is delivered. One shot: it leaves the
-        loop once nothing waits. */
+    /** A timer on the run loop the host offers: the host calls it from its own loop on its UI thread, where a
+        waiting request to read every value again is delivered, whichever thread the pick came on. It joins the
+        loop on the UI thread and stays until the controller goes (a host's loop may only be called there), or,
+        one shot, leaves it from its first call. */
     class HostControllerLink::RunLoopTimer final : public Steinberg::Linux::ITimerHandler
     {
     public:
-        explicit RunLoopTimer (HostControllerLink& linkToServe)
+        RunLoopTimer (HostControllerLink& linkToServe, Steinberg::Linux::TimerInterval intervalMs, bool leavesAfterFirstCall)
             : link (&linkToServe)
+            , interval (intervalMs)
+            , oneShot (leavesAfterFirstCall)
         {
         }
 
@@ -125,7 +140,7 @@ namespace tharnly
                 return;
 
             link->deliverHostReread();
-            if (! link->isHostRereadPending())
+            if (oneShot)
                 leaveRunLoop();
         }
 
@@ -134,7 +149,7 @@ namespace tharnly
         bool joinRunLoop (Steinberg::Linux::IRunLoop* loop)
         {
             const juce::ScopedLock scope (linkLock);
-            if (runLoop == nullptr && link != nullptr && loop->registerTimer (this, runLoopTimerMs) == Steinberg::kResultOk)
+            if (runLoop == nullptr && link != nullptr && loop->registerTimer (this, interval) == Steinberg::kResultOk)
             {
                 runLoop = loop;
                 return true;
@@ -171,21 +186,81 @@ namespace tharnly
         std::atomic<int> references { 1 };
         juce::CriticalSection linkLock; // also held while the timer serves the link, so the link waits for it
         HostControllerLink* link = nullptr;
+        const Steinberg::Linux::TimerInterval interval;
+        const bool oneShot;
         Steinberg::Linux::IRunLoop* runLoop = nullptr; // holds one reference while registered
 
         JUCE_DECLARE_NON_COPYABLE (RunLoopTimer)
     };
 
     //==============================================================================
+    /** The link's own thread, which sends a picked program's values as output changes once a block has run:
+        a thread of the plug-in's, so that the client keeps them for the next block instead of reporting edits. */
+    class HostControllerLink::Announcer final : private juce::Thread
+    {
+    public:
+        explicit Announcer (HostControllerLink& linkToServe)
+            : juce::Thread ("Tharnly host announcer")
+            , link (linkToServe)
+        {
+            startThread();
+        }
+
+        ~Announcer() override
+        {
+            signalThreadShouldExit();
+            notify();
+            stopThread (-1);
+        }
+
+        /** New values wait: look for the first block from now on. */
+        void wake() { notify(); }
+
+    private:
+        void run() override
+        {
+            int polledMs = 0;
+            while (! threadShouldExit())
+            {
+                if (! link.hasPickedValuesWaiting())
+                {
+                    polledMs = 0;
+                    wait (-1);
+                }
+                else if (link.hasBlockRunSincePick() && ! link.isLeftToHostReread())
+                {
+                    link.deliverPickedValues();
+                }
+                else
+                {
+                    const auto pollMs = polledMs < announcerFrequentPollingMs ? announcerFirstPollMs : announcerLaterPollMs;
+                    wait (pollMs);
+                    polledMs += pollMs;
+                }
+            }
+        }
+
+        HostControllerLink& link;
+
+        JUCE_DECLARE_NON_COPYABLE (Announcer)
+    };
+
+    //==============================================================================
     HostControllerLink::HostControllerLink()
-        : runLoopTimer (new RunLoopTimer (*this))
+        : runLoopTimer (new RunLoopTimer (*this, runLoopTimerMs, false))
+        , rereadNudge (new RunLoopTimer (*this, rereadNudgeMs, true))
     {
     }
 
     HostControllerLink::~HostControllerLink()
     {
-        runLoopTimer->detach();
-        runLoopTimer->release();
+        // The announcer goes first: it works on this link.
+        announcer.reset();
+        for (auto* timer : { runLoopTimer, rereadNudge })
+        {
+            timer->detach();
+            timer->release();
+        }
     }
 
     void HostControllerLink::listenerAdded (juce::AudioProcessorListener* listener)
@@ -195,14 +270,23 @@ namespace tharnly
         if (asController == nullptr)
             return;
 
-        // The host initialised the controller before connecting it, so its name is known by now.
-        hostHoldsLockAroundProgramChange.store (holdsLockAroundProgramChange (hostNameOf (*asController)));
+        // The host initialised the controller before connecting it, so its name is known by now; it connects on
+        // its UI thread.
+        const auto builtOnArdour = isBuiltOnArdour (hostNameOf (*asController));
+        hostHoldsLockAroundProgramChange.store (builtOnArdour);
+        hostWritesBackItsOwnCopy.store (builtOnArdour);
+        hostUiThread.store (std::this_thread::get_id());
 
-        const juce::ScopedLock scope (lock);
-        controllerListener = listener;
-        controller = asController;
-        parameterIds.clear();
-        hasProgramParameter = false;
+        {
+            const juce::ScopedLock scope (lock);
+            controllerListener = listener;
+            controller = asController;
+            parameterIds.clear();
+            hasProgramParameter = false;
+        }
+
+        // A loop the host offers is joined here, on its UI thread, for the controller's life.
+        joinOfferedRunLoop();
     }
 
     void HostControllerLink::listenerRemoved (juce::AudioProcessorListener* listener)
@@ -217,10 +301,13 @@ namespace tharnly
             controller = nullptr;
             parameterIds.clear();
             hasProgramParameter = false;
+            pickedValues.clear();
+            pickedValuesWaiting.store (false);
         }
 
         rereadPending.store (false);
         runLoopTimer->leaveRunLoop();
+        rereadNudge->leaveRunLoop();
     }
 
     bool HostControllerLink::hasController() const
@@ -302,7 +389,7 @@ namespace tharnly
         showProgramOnController (program, numPrograms);
     }
 
-    bool HostControllerLink::holdsLockAroundProgramChange (const juce::String& hostName)
+    bool HostControllerLink::isBuiltOnArdour (const juce::String& hostName)
     {
         // Ardour's own name, and those of the hosts built on its code.
         for (const auto* known : { "Ardour", "Mixbus", "LiveTrax" })
@@ -320,17 +407,30 @@ namespace tharnly
         return handler;
     }
 
-    bool HostControllerLink::joinOfferedRunLoop (Steinberg::Vst::IComponentHandler& handler)
+    bool HostControllerLink::isOnHostUiThread() const noexcept
+    {
+        return std::this_thread::get_id() == hostUiThread.load() && juce::Thread::getCurrentThread() == nullptr;
+    }
+
+    Steinberg::Linux::IRunLoop* HostControllerLink::referOfferedRunLoop() const
+    {
+        // The host application object (the context the controller was initialised with) first: it offers its
+        // loop from the start where it offers one (Qtractor, Ardour 8.7 and later); a handler may offer one only
+        // later (Ardour 7.3, once the plug-in's window has been opened).
+        const juce::ScopedLock scope (lock);
+        if (controller == nullptr)
+            return nullptr;
+        auto* loop = runLoopOf (hostContextOf (*controller));
+        return loop != nullptr ? loop : runLoopOf (currentHandlerOf (*controller));
+    }
+
+    bool HostControllerLink::joinOfferedRunLoop()
     {
         if (runLoopTimer->isOnRunLoop())
             return true;
-
-        auto* loop = runLoopOf (&handler);
-        if (loop == nullptr)
-        {
-            const juce::ScopedLock scope (lock);
-            loop = controller != nullptr ? runLoopOf (hostContextOf (*controller)) : nullptr;
-        }
+        if (! isOnHostUiThread())
+            return false;
+        auto* loop = referOfferedRunLoop();
         return loop != nullptr && runLoopTimer->joinRunLoop (loop);
     }
 
@@ -342,22 +442,34 @@ namespace tharnly
 
         rereadPending.store (true);
 
-        // Only a query and a registration with the host's loop happen here when it offers one.
-        const auto waitsForHostsLoop = joinOfferedRunLoop (*handler) || viewOpen.load();
+        // Off the host's UI thread the request only waits for the loop. On it, only a query and a registration
+        // with the host's loop happen here when it offers one.
+        const auto onUiThread = isOnHostUiThread();
+        const auto onHostsLoop = onUiThread && joinOfferedRunLoop();
+        const auto waitsForHostsLoop = ! onUiThread || onHostsLoop || viewOpen.load();
 
-        // With no loop, on the stack of the host's call as the SDK's example does, unless the host holds a
-        // lock here; never from a thread of the plug-in's own.
-        if (! waitsForHostsLoop && ! hostHoldsLockAroundProgramChange.load() && juce::Thread::getCurrentThread() == nullptr
-            && rereadPending.exchange (false))
-            handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
+        if (onHostsLoop && hostWritesBackItsOwnCopy.load())
+            if (auto* loop = referOfferedRunLoop())
+                rereadNudge->joinRunLoop (loop);
+
+        // With no loop, on the stack of the host's call as the SDK's example does, unless the host holds a lock
+        // here.
+        if (! waitsForHostsLoop && ! hostHoldsLockAroundProgramChange.load() && rereadPending.exchange (false))
+            askHostToReread (*handler);
         handler->release();
+    }
+
+    void HostControllerLink::askHostToReread (Steinberg::Vst::IComponentHandler& handler)
+    {
+        handler.restartComponent (Steinberg::Vst::kParamValuesChanged);
+        rereadsDelivered.fetch_add (1);
     }
 
     void HostControllerLink::deliverHostReread()
     {
-        // The plug-in's own threads, the client's message thread while no view is attached among them, are
-        // never the host's loop.
-        if (! rereadPending.load() || juce::Thread::getCurrentThread() != nullptr)
+        // The plug-in's own threads, the client's message thread while no view is attached among them, are never
+        // the host's UI thread.
+        if (! rereadPending.load() || ! isOnHostUiThread())
             return;
 
         auto* handler = referHostHandler();
@@ -365,7 +477,68 @@ namespace tharnly
             return;
 
         if (rereadPending.exchange (false))
-            handler->restartComponent (Steinberg::Vst::kParamValuesChanged);
+            askHostToReread (*handler);
         handler->release();
+    }
+
+    //==============================================================================
+    void HostControllerLink::announcePickedValues (juce::AudioProcessor& processor, std::vector<PickedValue> values)
+    {
+        if (! hostWritesBackItsOwnCopy.load())
+            return;
+
+        {
+            // A later pick replaces what an earlier one left.
+            const juce::ScopedLock scope (lock);
+            pickingProcessor = &processor;
+            pickedValues = std::move (values);
+            blocksAtPick.store (blocksStarted.load (std::memory_order_acquire));
+            rereadsAtPick = rereadsDelivered.load();
+            pickTimeMs.store (juce::Time::getMillisecondCounter());
+            pickedValuesWaiting.store (controllerListener != nullptr && ! pickedValues.empty());
+            if (! pickedValuesWaiting.load())
+                return;
+            if (announcer == nullptr)
+                announcer = std::make_unique<Announcer> (*this);
+        }
+        announcer->wake();
+    }
+
+    void HostControllerLink::dropPickedValues()
+    {
+        const juce::ScopedLock scope (lock);
+        pickedValues.clear();
+        pickedValuesWaiting.store (false);
+    }
+
+    bool HostControllerLink::hasBlockRunSincePick() const noexcept
+    {
+        return blocksStarted.load (std::memory_order_acquire) != blocksAtPick.load();
+    }
+
+    bool HostControllerLink::isLeftToHostReread() const
+    {
+        return rereadPending.load() && (runLoopTimer->isOnRunLoop() || viewOpen.load())
+               && juce::Time::getMillisecondCounter() - pickTimeMs.load() < longestRereadWaitMs;
+    }
+
+    void HostControllerLink::deliverPickedValues()
+    {
+        // Under the lock: a state load or the controller's end waits for it, and one that came first dropped
+        // the values. A block has run since the pick, so what the host queued before it has reached the
+        // parameters: a value that no longer holds what the pick wrote is the host's or the user's since.
+        const juce::ScopedLock scope (lock);
+        if (! pickedValuesWaiting.load() || ! hasBlockRunSincePick())
+            return;
+
+        // The host read every value again since the pick: its copy holds them, and it told its controls. Else the
+        // client's controller keeps a change reported off its message thread for the next block's output.
+        if (controllerListener != nullptr && rereadsDelivered.load() == rereadsAtPick)
+            for (const auto& picked : pickedValues)
+                if (std::abs (picked.parameter->getValue() - picked.normalised) < sameNormalisedValue)
+                    controllerListener->audioProcessorParameterChanged (pickingProcessor, picked.parameter->getParameterIndex(), picked.normalised);
+
+        pickedValues.clear();
+        pickedValuesWaiting.store (false);
     }
 } // namespace tharnly

@@ -192,14 +192,22 @@ namespace tharnly
             // values to the host's next block: those, and every value outside a VST3 client, are written by the
             // plug-in.
             std::vector<ProgramWrite> leftToThePlugIn;
+            std::vector<HostControllerLink::PickedValue> throughTheController;
             for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
-                if (! hostLink.setThroughController (getParameters(), *write.parameter, write.normalised))
+            {
+                if (hostLink.setThroughController (getParameters(), *write.parameter, write.normalised))
+                    throughTheController.push_back ({ write.parameter, write.parameter->getValue() });
+                else
                     leftToThePlugIn.push_back (write);
+            }
             writeWithoutHostEdits (leftToThePlugIn, hostLink);
 
             // The client's "Program" parameter takes the host's value only after this returns: a re-read must
             // not show the previous program meanwhile.
             hostLink.showProgramOnController (program, getNumPrograms());
+
+            // A host that writes its own copy of the values back (Ardour) learns them at a following block.
+            hostLink.announcePickedValues (*this, std::move (throughTheController));
         }
 
         // Outside the state lock: a host may read the whole state again when asked (Qtractor does).
@@ -213,6 +221,9 @@ namespace tharnly
         const auto program = takeProgramChange (index);
         if (program < 0)
             return;
+
+        // The user's pick reaches the host as edits: what an earlier host pick left to announce must not follow.
+        hostLink.dropPickedValues();
 
         // The user's own edits, one whole gesture each: with the editor open the client's message thread is
         // the host's, where the client reports each write to the host as an edit.

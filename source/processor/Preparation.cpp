@@ -159,6 +159,7 @@ namespace tharnly
     void OrvexProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) THARNLY_NONBLOCKING
     {
         juce::ScopedNoDenormals noDenormals;
+        hostLink.noteBlockStarted();
 
         const auto numSamples = buffer.getNumSamples();
         const auto numChannels = juce::jmin (buffer.getNumChannels(), 2);

@@ -3,12 +3,13 @@
 // when the plug-in asks it to re-read every value: a plug-in that asks on the stack of the host's call (or reports
 // edits there) hangs it, and the test host records it instead. There the re-read may only come later, from the
 // host's own loop on its thread. A host that offers its run loop gets the re-read from there too; a host that
-// holds no lock and offers no loop gets it on the stack of its call, as the VST3 SDK's example asks.
+// holds no lock and offers no loop gets it on the stack of its call, as the VST3 SDK's example asks. A host that
+// picks from a second thread of its own (Qtractor's MIDI route) is only ever called on its UI thread: its run loop,
+// like Qt's, drops a timer registered anywhere else.
 
 #include "RawHost.h"
 
 #include <gtest/gtest.h>
-#include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <iostream>
@@ -33,6 +34,7 @@ namespace
         bool windowOpen;
         bool transportPlaying;
         ReRead expected;
+        PickThread pickThread = PickThread::hostUi;
     };
 
     constexpr HostModel unlockedHost { "Another Host", false, false, false };
@@ -50,22 +52,13 @@ namespace
         { "a host whose handler offers its run loop", unlockedHostWithHandlerLoop, false, false, ReRead::fromItsLoop },
         { "a host whose host application object offers its run loop (as Qtractor's does)", qtractorLike, false, false, ReRead::fromItsLoop },
         { "a host that holds no lock, window open", unlockedHost, true, false, ReRead::fromItsLoop },
+        { "a host that picks on a second thread and offers its loop through its host application object (Qtractor's MIDI route)",
+          qtractorLike, false, false, ReRead::fromItsLoop, PickThread::second },
+        { "a host that picks on a second thread and offers no loop", unlockedHost, false, false, ReRead::never, PickThread::second },
     };
 
     /** Long enough for anything the plug-in does on the host's loop after a pick; a re-read ends it early. */
     constexpr int longestReReadWaitMs = 2000;
-
-    /** Lets the newly attached view map its window and run its first messages on the host's loop. */
-    constexpr int viewSettleMs = 100;
-
-    bool canOpenWindows()
-    {
-#if THARNLY_HOST_X11
-        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-#else
-        return false;
-#endif
-    }
 
     bool isReRead (const HandlerCall& call)
     {
@@ -130,17 +123,11 @@ TEST (HostedLocks, AProgramPickedUnderTheHostsLockNeverCallsBackOnItsStack)
         SCOPED_TRACE (setting.name);
 
         auto& host = *hosts.emplace_back (std::make_unique<RawHost> (setting.model));
-        const auto started = host.start();
+        const auto started = host.start (setting.windowOpen);
         ASSERT_TRUE (started.isEmpty()) << started;
-        if (setting.windowOpen)
-        {
-            const auto opened = host.openView();
-            ASSERT_TRUE (opened.isEmpty()) << opened;
-            host.pump (viewSettleMs);
-        }
 
         ASSERT_TRUE (host.processBlock (setting.transportPlaying));
-        ASSERT_TRUE (host.pickProgram (pickedProgram));
+        ASSERT_TRUE (host.pickProgram (pickedProgram, setting.pickThread));
         const auto pluginValues = host.pluginValues();
         const auto callsWhenThePickReturned = host.getCalls();
         const auto hostValuesWhenThePickReturned = host.hostValues();

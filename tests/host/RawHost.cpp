@@ -3,12 +3,15 @@
 #include "Vst3Module.h"
 #include "Vst3Probe.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 #include <public.sdk/source/common/memorystream.h>
 
@@ -22,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #if THARNLY_HOST_X11
@@ -53,6 +57,9 @@ namespace tharnly::host::testing
         /** How long the host pumps its loop after withdrawing its handler, and again after terminating the
             controller: a plug-in that still calls it then is caught in the act. */
         constexpr int pumpAfterWithdrawalMs = 200;
+
+        /** Lets a newly attached view map its window and run its first messages on the host's loop. */
+        constexpr int viewSettleMs = 100;
 
         /** How long the host waits for the plug-in to announce a latency change; it normally takes milliseconds. */
         constexpr int longestAnnouncementWaitMs = 5000;
@@ -128,6 +135,16 @@ namespace tharnly::host::testing
             if (object != nullptr)
                 object->release();
             object = nullptr;
+        }
+
+        /** A new stream (one reference, the caller's) holding a state, read from its start. */
+        Steinberg::MemoryStream* streamHolding (const juce::MemoryBlock& state)
+        {
+            auto* stream = new Steinberg::MemoryStream();
+            Steinberg::int32 written = 0;
+            stream->write (const_cast<void*> (state.getData()), (Steinberg::int32) state.getSize(), &written);
+            stream->seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            return stream;
         }
 
         /**
@@ -278,7 +295,9 @@ namespace tharnly::host::testing
 
             tresult PLUGIN_API registerTimer (Linux::ITimerHandler* handler, Linux::TimerInterval milliseconds) override
             {
-                checkThread ("registerTimer");
+                // Like Qt's, a timer registered off the host's thread never starts (Qtractor's answers kResultOk).
+                if (! checkThread ("registerTimer"))
+                    return kResultOk;
                 if (handler == nullptr || milliseconds == 0)
                     return kInvalidArgument;
                 handler->addRef();
@@ -356,10 +375,13 @@ namespace tharnly::host::testing
                 Clock::time_point due;
             };
 
-            void checkThread (const char* call)
+            /** False, with the violation recorded, off the host's thread. */
+            bool checkThread (const char* call)
             {
-                if (! record.isHostThread())
-                    record.addViolation (juce::String (call) + " on the host's run loop off the host's thread");
+                if (record.isHostThread())
+                    return true;
+                record.addViolation (juce::String (call) + " on the host's run loop off the host's thread");
+                return false;
             }
 
             template <typename Entry, typename Handler>
@@ -421,6 +443,101 @@ namespace tharnly::host::testing
             std::mutex mutex;
             std::vector<EventEntry> eventHandlers;
             std::vector<TimerEntry> timers;
+        };
+
+        //==============================================================================
+        /** One parameter's changes within a block, as the host hands them to the processor or takes them back. */
+        class ParamValueQueue final : public HostObject<Vst::IParamValueQueue>
+        {
+        public:
+            explicit ParamValueQueue (Vst::ParamID parameterId)
+                : id (parameterId)
+            {
+            }
+
+            tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
+            {
+                if (Steinberg::FUnknownPrivate::iidEqual (interfaceId, Steinberg::FUnknown_iid)
+                    || Steinberg::FUnknownPrivate::iidEqual (interfaceId, Vst::IParamValueQueue_iid))
+                    return handOut (this, object);
+                *object = nullptr;
+                return kNoInterface;
+            }
+
+            Vst::ParamID PLUGIN_API getParameterId() override { return id; }
+            Steinberg::int32 PLUGIN_API getPointCount() override { return (Steinberg::int32) points.size(); }
+
+            tresult PLUGIN_API getPoint (Steinberg::int32 index, Steinberg::int32& sampleOffset, Vst::ParamValue& value) override
+            {
+                if (! juce::isPositiveAndBelow (index, (Steinberg::int32) points.size()))
+                    return kResultFalse;
+                sampleOffset = points[(size_t) index].first;
+                value = points[(size_t) index].second;
+                return kResultTrue;
+            }
+
+            tresult PLUGIN_API addPoint (Steinberg::int32 sampleOffset, Vst::ParamValue value, Steinberg::int32& index) override
+            {
+                index = (Steinberg::int32) points.size();
+                points.emplace_back (sampleOffset, value);
+                return kResultTrue;
+            }
+
+        private:
+            const Vst::ParamID id;
+            std::vector<std::pair<Steinberg::int32, Vst::ParamValue>> points;
+        };
+
+        /** A block's parameter changes, one queue a parameter. */
+        class ParameterChanges final : public HostObject<Vst::IParameterChanges>
+        {
+        public:
+            tresult PLUGIN_API queryInterface (const TUID interfaceId, void** object) override
+            {
+                if (Steinberg::FUnknownPrivate::iidEqual (interfaceId, Steinberg::FUnknown_iid)
+                    || Steinberg::FUnknownPrivate::iidEqual (interfaceId, Vst::IParameterChanges_iid))
+                    return handOut (this, object);
+                *object = nullptr;
+                return kNoInterface;
+            }
+
+            Steinberg::int32 PLUGIN_API getParameterCount() override { return (Steinberg::int32) queues.size(); }
+
+            Vst::IParamValueQueue* PLUGIN_API getParameterData (Steinberg::int32 index) override
+            {
+                return juce::isPositiveAndBelow (index, (Steinberg::int32) queues.size()) ? queues[(size_t) index].get() : nullptr;
+            }
+
+            Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID& id, Steinberg::int32& index) override
+            {
+                for (size_t i = 0; i < queues.size(); ++i)
+                {
+                    if (queues[i]->getParameterId() == id)
+                    {
+                        index = (Steinberg::int32) i;
+                        return queues[i].get();
+                    }
+                }
+                index = (Steinberg::int32) queues.size();
+                return queues.emplace_back (std::make_unique<ParamValueQueue> (id)).get();
+            }
+
+            /** Each parameter's last value in the block. */
+            std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> lastValues()
+            {
+                std::vector<std::pair<Vst::ParamID, Vst::ParamValue>> last;
+                for (auto& queue : queues)
+                {
+                    Steinberg::int32 offset = 0;
+                    Vst::ParamValue value = 0;
+                    if (queue->getPoint (queue->getPointCount() - 1, offset, value) == kResultTrue)
+                        last.emplace_back (queue->getParameterId(), value);
+                }
+                return last;
+            }
+
+        private:
+            std::vector<std::unique_ptr<ParamValueQueue>> queues;
         };
 
         //==============================================================================
@@ -704,11 +821,39 @@ namespace tharnly::host::testing
         {
         }
 
-        /** What the host shows for every parameter, read from the controller (Ardour's shadow of the values). */
+        /** The host reads every value from the controller again. One that keeps its own copy takes each value that
+            differs from its copy into it, marked unread, and sends it to the next block (Ardour's
+            update_shadow_data); another shows what it read. */
         void reReadEveryValue()
         {
             for (const auto& parameter : parameters)
-                hostView[parameter.id] = controller->getParamNormalized (parameter.id);
+            {
+                const auto value = controller->getParamNormalized (parameter.id);
+                if (! model.keepsOwnCopy)
+                    hostView[parameter.id] = value;
+                else if (differsFromOwnCopy (parameter.id, value))
+                {
+                    // Ardour tells its controls of these (ParamValueChanged), and of nothing else it takes in.
+                    setInOwnCopy (parameter.id, value);
+                    toldToControls.insert (parameter.id);
+                }
+            }
+        }
+
+        /** A value the host itself set: into its copy, marked unread, and to the processor at the next block. */
+        void setInOwnCopy (Vst::ParamID id, double value)
+        {
+            takeIntoOwnCopy (id, value);
+            pendingInput.emplace_back (id, value);
+        }
+
+        /** Ardour's copy holds floats and compares them with the double it is given. */
+        bool differsFromOwnCopy (Vst::ParamID id, double value) { return (double) (float) hostView[id] != value; }
+
+        void takeIntoOwnCopy (Vst::ParamID id, double value)
+        {
+            hostView[id] = (double) (float) value;
+            unreadInOwnCopy.insert (id);
         }
 
         juce::String createAndConnect();
@@ -766,6 +911,9 @@ namespace tharnly::host::testing
         std::optional<Vst::ParamID> programParameter;
         int programCount = 0;
         std::map<Vst::ParamID, double> hostView;
+        std::set<Vst::ParamID> unreadInOwnCopy;                      // Ardour's _update_ctrl
+        std::set<Vst::ParamID> toldToControls;
+        std::vector<std::pair<Vst::ParamID, double>> pendingInput;   // the next block's input changes
         Steinberg::int64 samplePosition = 0;
     };
 
@@ -824,12 +972,18 @@ namespace tharnly::host::testing
         if (! programParameter.has_value() || programCount < 2)
             return "The controller has no program-change parameter";
 
+        // A host with its own copy starts it from the controller's values, nothing unread.
+        if (model.keepsOwnCopy)
+            for (const auto& parameter : parameters)
+                hostView[parameter.id] = (double) (float) controller->getParamNormalized (parameter.id);
+
         // As Ardour synchronises them: the component's state into the controller, outside the host's lock.
         Released<Steinberg::MemoryStream> state { new Steinberg::MemoryStream() };
         if (component->getState (state.object) != kResultOk)
             return "The component gave no state";
         state.object->seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
         controller->setComponentState (state.object);
+
 
         processor = queryFrom<Vst::IAudioProcessor> (component, Vst::IAudioProcessor_iid);
         if (processor == nullptr)
@@ -918,10 +1072,17 @@ namespace tharnly::host::testing
         return parts->processor != nullptr ? (int) parts->processor->getLatencySamples() : -1;
     }
 
-    juce::String RawHost::start()
+    juce::String RawHost::start (bool withViewOpen)
     {
-        const auto error = connect();
-        return error.isNotEmpty() ? error : startProcessing();
+        auto error = connect();
+        if (error.isEmpty())
+            error = startProcessing();
+        if (error.isEmpty() && withViewOpen)
+        {
+            error = openView();
+            pump (viewSettleMs);
+        }
+        return error;
     }
 
     juce::String RawHost::openView()
@@ -985,29 +1146,102 @@ namespace tharnly::host::testing
         data.outputs = &outputBus;
         data.processContext = &context;
 
+        ParameterChanges inputChanges, outputChanges;
+        for (const auto& [id, value] : parts->pendingInput)
+        {
+            Steinberg::int32 index = 0;
+            inputChanges.addParameterData (id, index)->addPoint (0, value, index);
+        }
+        parts->pendingInput.clear();
+        data.inputParameterChanges = &inputChanges;
+        data.outputParameterChanges = &outputChanges;
+
         // Blocks run on an audio thread of the host's, never on its UI thread.
         tresult result = kResultFalse;
         std::thread audio ([&] { result = parts->processor->process (data); });
         audio.join();
         parts->samplePosition += blockSize;
+
+        // A host with its own copy takes an output change that differs from it into it, marked unread.
+        if (parts->model.keepsOwnCopy)
+        {
+            for (const auto& [id, value] : outputChanges.lastValues())
+            {
+                if (parts->hostView.count (id) != 0 && parts->differsFromOwnCopy (id, value))
+                    parts->takeIntoOwnCopy (id, value);
+            }
+        }
         return result == kResultOk;
     }
 
-    bool RawHost::pickProgram (int program)
+    bool RawHost::pickProgram (int program, PickThread thread)
     {
         if (parts->controller == nullptr || ! parts->programParameter.has_value())
             return false;
 
-        parts->record.pickBegun = true;
-        const auto locks = parts->model.locksAroundProgramChange;
-        if (locks && ! parts->lock.lockFor ("program change"))
+        const auto value = (double) program / (double) (parts->programCount - 1);
+        bool picked = false;
+        const auto pick = [this, value, &picked]
+        {
+            parts->record.pickBegun = true;
+            const auto locks = parts->model.locksAroundProgramChange;
+            if (locks && ! parts->lock.lockFor ("program change"))
+                return;
+            parts->record.pickUnderway = true;
+            parts->controller->setParamNormalized (*parts->programParameter, value);
+            parts->record.pickUnderway = false;
+            if (locks)
+                parts->lock.unlock();
+            picked = true;
+        };
+
+        if (thread == PickThread::second)
+            std::thread (pick).join();
+        else
+            pick();
+
+        // Ardour also sends the program to the next block (VST3PI::set_program).
+        if (picked && parts->model.keepsOwnCopy)
+            parts->pendingInput.emplace_back (*parts->programParameter, value);
+        return picked;
+    }
+
+    bool RawHost::setHostValue (const juce::String& id, double normalised)
+    {
+        const auto& rows = expectedParameters();
+        const auto row = std::find_if (rows.begin(), rows.end(), [&id] (const auto& entry)
+                                        { return id == entry.id; });
+        if (parts->controller == nullptr || row == rows.end())
             return false;
-        parts->record.pickUnderway = true;
-        parts->controller->setParamNormalized (*parts->programParameter, (double) program / (double) (parts->programCount - 1));
-        parts->record.pickUnderway = false;
-        if (locks)
-            parts->lock.unlock();
+        const auto parameter = std::find_if (parts->parameters.begin(), parts->parameters.end(), [row] (const ParameterEntry& entry)
+                                             { return entry.title == row->name; });
+        if (parameter == parts->parameters.end())
+            return false;
+
+        if (parts->model.keepsOwnCopy)
+            parts->setInOwnCopy (parameter->id, normalised);
+        else
+            parts->pendingInput.emplace_back (parameter->id, normalised);
         return true;
+    }
+
+    juce::StringArray RawHost::valuesToldToControls()
+    {
+        juce::StringArray told;
+        for (const auto& row : expectedParameters())
+            for (const auto& parameter : parts->parameters)
+                if (parameter.title == row.name && parts->toldToControls.count (parameter.id) != 0)
+                    told.add (row.id);
+        return told;
+    }
+
+    ParameterValues RawHost::readHostValues()
+    {
+        // Ardour's VST3PI::get_parameter: a value marked unread is written into the controller before it is read.
+        for (const auto id : parts->unreadInOwnCopy)
+            parts->controller->setParamNormalized (id, parts->hostView[id]);
+        parts->unreadInOwnCopy.clear();
+        return hostValues();
     }
 
     std::optional<juce::MemoryBlock> RawHost::saveState()
@@ -1024,11 +1258,20 @@ namespace tharnly::host::testing
     {
         if (parts->component == nullptr)
             return false;
-        Released<Steinberg::MemoryStream> stream { new Steinberg::MemoryStream() };
-        Steinberg::int32 written = 0;
-        stream.object->write (const_cast<void*> (state.getData()), (Steinberg::int32) state.getSize(), &written);
-        stream.object->seek (0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        Released<Steinberg::MemoryStream> stream { streamHolding (state) };
         return parts->component->setState (stream.object) == kResultOk;
+    }
+
+    bool RawHost::loadStateIntoBothHalves (const juce::MemoryBlock& state)
+    {
+        if (parts->component == nullptr)
+            return false;
+        Released<Steinberg::MemoryStream> forComponent { streamHolding (state) }, forController { streamHolding (state) };
+        if (parts->component->setState (forComponent.object) != kResultOk)
+            return false;
+        parts->controller->setComponentState (forController.object);
+        parts->reReadEveryValue();
+        return true;
     }
 
     void RawHost::pump (int milliseconds)
@@ -1117,6 +1360,15 @@ namespace tharnly::host::testing
     juce::StringArray RawHost::getViolations() const
     {
         return parts->record.getViolations();
+    }
+
+    bool canOpenWindows()
+    {
+#if THARNLY_HOST_X11
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+#else
+        return false;
+#endif
     }
 
     std::optional<StateValues> valuesInState (const juce::MemoryBlock& state)

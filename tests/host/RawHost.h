@@ -29,11 +29,22 @@ namespace tharnly::host::testing
         bool locksAroundProgramChange;  // holds a non-recursive lock while it sets "Program", taken again in restartComponent
         bool handlerOffersRunLoop;      // its component handler answers IRunLoop
         bool applicationOffersRunLoop;  // its host application object answers IRunLoop
+        bool keepsOwnCopy = false;      // keeps its own copy of the values and writes them back, as Ardour does (see RawHost)
     };
 
     /** Ardour 7.3: locks around a program change; its handler offers its run loop once the plug-in's window has
-        been opened. */
-    inline HostModel ardour73 (bool windowEverOpened) { return { "Ardour", true, windowEverOpened, false }; }
+        been opened; it keeps its own copy of the values. */
+    inline HostModel ardour73 (bool windowEverOpened) { return { "Ardour", true, windowEverOpened, false, true }; }
+
+    /** Ardour 8.7 and later: no lock around a program change, its host application object offers its run loop. */
+    constexpr HostModel ardour87 { "Ardour", false, false, true, true };
+
+    /** Where the host picks a program: its UI thread, or a second thread of its own (Qtractor's MIDI route). */
+    enum class PickThread
+    {
+        hostUi,
+        second
+    };
 
     /**
         A small VST3 host written straight on the SDK's interfaces, as a model of a real host (HostModel): one
@@ -45,8 +56,17 @@ namespace tharnly::host::testing
         The handler never waits on itself: a call that would deadlock in Ardour (a handler call on the stack of
         the host's call while the host holds its lock), a call off the host's thread and a call on a handler the
         host withdrew or after the controller was terminated are recorded as violations, and so is any edit the
-        plug-in reports for a program the host picked. The handler and the run loop stay alive as long as this
-        object does, so late calls are recorded instead of reaching freed memory.
+        plug-in reports for a program the host picked. The run loop, like Qt's, drops a timer registered off the
+        host's thread (and records it). The handler and the run loop stay alive as long as this object does, so
+        late calls are recorded instead of reaching freed memory.
+
+        A host that keeps its own copy of the values does what Ardour does (libs/ardour/vst3_plugin.cc): a value it
+        sets goes into its copy, marked unread, and to the processor as an input change of the next block; an
+        output change of a block that differs from its copy goes into its copy, marked unread; a re-read takes
+        every controller value that differs from its copy into it, marked unread, and sends it to the next block;
+        and when it reads a value marked unread it first writes its copy into the controller. Only what a re-read
+        takes in reaches its controls. Its program pick also sends the program as an input change of the next
+        block.
     */
     class RawHost
     {
@@ -65,8 +85,9 @@ namespace tharnly::host::testing
             plug-in to announce a latency that this activation changed. Empty on success, else why not. */
         juce::String startProcessing();
 
-        /** connect, then startProcessing. */
-        juce::String start();
+        /** connect, then startProcessing; then, when asked, the view opened and its first messages run on the
+            host's loop. */
+        juce::String start (bool withViewOpen = false);
 
         /** The latency the processor reports now, in samples; -1 without an instance. */
         int latencySamples();
@@ -78,13 +99,29 @@ namespace tharnly::host::testing
         bool processBlock (bool transportPlaying);
 
         /** Sets the controller's program-change parameter to a program, holding the host's lock meanwhile when
-            the host locks there. */
-        bool pickProgram (int program);
+            the host locks there, on the host's UI thread or a second thread of its own. */
+        bool pickProgram (int program, PickThread thread = PickThread::hostUi);
+
+        /** The host sets a parameter (by string ID, normalised) as its controls, automation or scripts do. */
+        bool setHostValue (const juce::String& id, double normalised);
+
+        /** The host reads every value (its generic controls, a script, a session save): a host that keeps its own
+            copy first writes each value marked unread back into the controller. Returns what it read. */
+        ParameterValues readHostValues();
+
+        /** The string IDs of the values a host that keeps its own copy took in at a re-read, where it tells its
+            controls (its generic controls, automation, what it saves as their values); output changes it takes
+            in without telling them. */
+        juce::StringArray valuesToldToControls();
 
         /** The component's state, and a state set into the component alone (never the controller), as a host
             that reads and sets the state again does. Either may be called from any thread. */
         std::optional<juce::MemoryBlock> saveState();
         bool loadState (const juce::MemoryBlock& state);
+
+        /** A state loaded the way Ardour loads one (a preset, a session's chunk): into the component, then the
+            controller, then every value read again. On the host's thread. */
+        bool loadStateIntoBothHalves (const juce::MemoryBlock& state);
 
         /** Runs the host's loop on the calling (host) thread until the condition holds or the time passes. */
         template <typename Condition>
@@ -105,7 +142,8 @@ namespace tharnly::host::testing
         /** The plug-in's own values: its component's state, read straight from it. */
         std::optional<ParameterValues> pluginValues();
 
-        /** The values the host read from the controller at its last re-read, in each parameter's own units. */
+        /** The values the host holds, in each parameter's own units: what it read from the controller at its
+            last re-read, or its own copy where it keeps one. */
         ParameterValues hostValues();
 
         /** What the controller holds now, read straight from it in each parameter's own units, and the program
@@ -126,6 +164,9 @@ namespace tharnly::host::testing
         struct Parts;
         std::unique_ptr<Parts> parts;
     };
+
+    /** True where real windows can open (an X server runs; scripts/test.sh starts one). */
+    bool canOpenWindows();
 
     /** The values and the program of a component state as the plug-in wrote it; nothing when it is not one. */
     struct StateValues
