@@ -28,6 +28,9 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 #include <iterator>
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 namespace tharnly
 {
     namespace
@@ -43,10 +46,6 @@ namespace tharnly
 
         /** How often the host's run loop offers a waiting request to read every value again. */
         constexpr Steinberg::Linux::TimerInterval runLoopTimerMs = 50;
-
-        /** In a host that writes its own copy of the values back, a pick also asks its loop for its very next turn
-            (a one-shot timer), so that the copy takes the program, and the host's controls are told, at once. */
-        constexpr Steinberg::Linux::TimerInterval rereadNudgeMs = 1;
 
         /** How often the announcer looks for the first block after a pick: often at first, since blocks follow
             within milliseconds while the host processes, then seldom, while it does not. */
@@ -96,29 +95,40 @@ namespace tharnly
     } // namespace
 
     //==============================================================================
-    /** A timer on the run loop the host offers: the host calls it from its own loop on its UI thread, where a
-        waiting request to read every value again is delivered, whichever thread the pick came on. It joins the
-        loop on the UI thread and stays until the controller goes (a host's loop may only be called there), or,
-        one shot, leaves it from its first call. */
-    class HostControllerLink::RunLoopTimer final : public Steinberg::Linux::ITimerHandler
+    /**
+        The link's presence on the run loop the host offers: the host calls it from its loop on its UI thread, where
+        a waiting request to read every value again is delivered, whichever thread the pick came on. It joins the
+        loop on the UI thread and stays until the controller goes (a host's loop may only be called there).
+
+        A pick wakes it through an event descriptor of its own (an eventfd), which the host's loop serves at its
+        next turn. It also keeps a timer: Qtractor serves descriptors only from its loop's timer, which runs only
+        while some timer is registered, and it waits in select() for a descriptor to be ready, up to the timer's
+        interval, on its GUI thread: a ready descriptor (it watches each for writing too) keeps that wait from
+        stalling its GUI.
+    */
+    class HostControllerLink::RunLoopClient final : public Steinberg::Linux::ITimerHandler,
+                                                    public Steinberg::Linux::IEventHandler
     {
     public:
-        RunLoopTimer (HostControllerLink& linkToServe, Steinberg::Linux::TimerInterval intervalMs, bool leavesAfterFirstCall)
+        explicit RunLoopClient (HostControllerLink& linkToServe)
             : link (&linkToServe)
-            , interval (intervalMs)
-            , oneShot (leavesAfterFirstCall)
+            , wakeDescriptor (eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
         {
+        }
+
+        ~RunLoopClient()
+        {
+            if (wakeDescriptor >= 0)
+                close (wakeDescriptor);
         }
 
         Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** object) override
         {
-            if (Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::Linux::ITimerHandler_iid)
-                || Steinberg::FUnknownPrivate::iidEqual (queried, Steinberg::FUnknown_iid))
-            {
-                addRef();
-                *object = static_cast<Steinberg::Linux::ITimerHandler*> (this);
-                return Steinberg::kResultOk;
-            }
+            using Steinberg::FUnknownPrivate::iidEqual;
+            if (iidEqual (queried, Steinberg::Linux::ITimerHandler_iid) || iidEqual (queried, Steinberg::FUnknown_iid))
+                return handOut (static_cast<Steinberg::Linux::ITimerHandler*> (this), object);
+            if (iidEqual (queried, Steinberg::Linux::IEventHandler_iid))
+                return handOut (static_cast<Steinberg::Linux::IEventHandler*> (this), object);
             *object = nullptr;
             return Steinberg::kNoInterface;
         }
@@ -133,25 +143,25 @@ namespace tharnly
             return (Steinberg::uint32) left;
         }
 
-        void PLUGIN_API onTimer() override
-        {
-            const juce::ScopedLock scope (linkLock);
-            if (link == nullptr)
-                return;
+        void PLUGIN_API onTimer() override { serve(); }
 
-            link->deliverHostReread();
-            if (oneShot)
-                leaveRunLoop();
+        void PLUGIN_API onFDIsSet (Steinberg::Linux::FileDescriptor) override
+        {
+            // Nothing to read (EAGAIN) is a turn of a host that watches the descriptor for writing too.
+            eventfd_t wakes = 0;
+            eventfd_read (wakeDescriptor, &wakes);
+            serve();
         }
 
-        /** Takes a reference to the loop, or releases it when the timer is on a loop already; true when the
-            timer is on a loop now. */
+        /** Takes a reference to the loop, or releases it when this is on a loop already; true when this is on
+            a loop now. */
         bool joinRunLoop (Steinberg::Linux::IRunLoop* loop)
         {
             const juce::ScopedLock scope (linkLock);
-            if (runLoop == nullptr && link != nullptr && loop->registerTimer (this, interval) == Steinberg::kResultOk)
+            if (runLoop == nullptr && link != nullptr && loop->registerTimer (this, runLoopTimerMs) == Steinberg::kResultOk)
             {
                 runLoop = loop;
+                watchesDescriptor = wakeDescriptor >= 0 && loop->registerEventHandler (this, wakeDescriptor) == Steinberg::kResultTrue;
                 return true;
             }
             loop->release();
@@ -163,9 +173,12 @@ namespace tharnly
             const juce::ScopedLock scope (linkLock);
             if (runLoop == nullptr)
                 return;
+            if (watchesDescriptor)
+                runLoop->unregisterEventHandler (this);
             runLoop->unregisterTimer (this);
             runLoop->release();
             runLoop = nullptr;
+            watchesDescriptor = false;
         }
 
         bool isOnRunLoop() const
@@ -174,7 +187,15 @@ namespace tharnly
             return runLoop != nullptr;
         }
 
-        /** The link is going: the timer leaves the loop and never calls it again. */
+        /** From any thread: the host's loop serves a waiting request at its next turn (a timer tick at the
+            latest, where the descriptor is not watched). */
+        void wake() const noexcept
+        {
+            if (wakeDescriptor >= 0)
+                eventfd_write (wakeDescriptor, 1);
+        }
+
+        /** The link is going: this leaves the loop and never calls the link again. */
         void detach()
         {
             const juce::ScopedLock scope (linkLock);
@@ -183,14 +204,29 @@ namespace tharnly
         }
 
     private:
-        std::atomic<int> references { 1 };
-        juce::CriticalSection linkLock; // also held while the timer serves the link, so the link waits for it
-        HostControllerLink* link = nullptr;
-        const Steinberg::Linux::TimerInterval interval;
-        const bool oneShot;
-        Steinberg::Linux::IRunLoop* runLoop = nullptr; // holds one reference while registered
+        template <typename Interface>
+        Steinberg::tresult handOut (Interface* interface, void** object)
+        {
+            addRef();
+            *object = interface;
+            return Steinberg::kResultOk;
+        }
 
-        JUCE_DECLARE_NON_COPYABLE (RunLoopTimer)
+        void serve()
+        {
+            const juce::ScopedLock scope (linkLock);
+            if (link != nullptr)
+                link->deliverHostReread();
+        }
+
+        std::atomic<int> references { 1 };
+        juce::CriticalSection linkLock; // also held while this serves the link, so the link waits for it
+        HostControllerLink* link = nullptr;
+        const int wakeDescriptor;
+        Steinberg::Linux::IRunLoop* runLoop = nullptr; // holds one reference while registered
+        bool watchesDescriptor = false;
+
+        JUCE_DECLARE_NON_COPYABLE (RunLoopClient)
     };
 
     //==============================================================================
@@ -247,8 +283,7 @@ namespace tharnly
 
     //==============================================================================
     HostControllerLink::HostControllerLink()
-        : runLoopTimer (new RunLoopTimer (*this, runLoopTimerMs, false))
-        , rereadNudge (new RunLoopTimer (*this, rereadNudgeMs, true))
+        : runLoopClient (new RunLoopClient (*this))
     {
     }
 
@@ -256,11 +291,8 @@ namespace tharnly
     {
         // The announcer goes first: it works on this link.
         announcer.reset();
-        for (auto* timer : { runLoopTimer, rereadNudge })
-        {
-            timer->detach();
-            timer->release();
-        }
+        runLoopClient->detach();
+        runLoopClient->release();
     }
 
     void HostControllerLink::listenerAdded (juce::AudioProcessorListener* listener)
@@ -306,8 +338,7 @@ namespace tharnly
         }
 
         rereadPending.store (false);
-        runLoopTimer->leaveRunLoop();
-        rereadNudge->leaveRunLoop();
+        runLoopClient->leaveRunLoop();
     }
 
     bool HostControllerLink::hasController() const
@@ -426,12 +457,12 @@ namespace tharnly
 
     bool HostControllerLink::joinOfferedRunLoop()
     {
-        if (runLoopTimer->isOnRunLoop())
+        if (runLoopClient->isOnRunLoop())
             return true;
         if (! isOnHostUiThread())
             return false;
         auto* loop = referOfferedRunLoop();
-        return loop != nullptr && runLoopTimer->joinRunLoop (loop);
+        return loop != nullptr && runLoopClient->joinRunLoop (loop);
     }
 
     void HostControllerLink::requestHostReread()
@@ -443,18 +474,16 @@ namespace tharnly
         rereadPending.store (true);
 
         // Off the host's UI thread the request only waits for the loop. On it, only a query and a registration
-        // with the host's loop happen here when it offers one.
+        // with the host's loop happen here when it offers one (Ardour 7.3's handler offers one only once the
+        // plug-in's window has been opened).
         const auto onUiThread = isOnHostUiThread();
-        const auto onHostsLoop = onUiThread && joinOfferedRunLoop();
-        const auto waitsForHostsLoop = ! onUiThread || onHostsLoop || viewOpen.load();
-
-        if (onHostsLoop && hostWritesBackItsOwnCopy.load())
-            if (auto* loop = referOfferedRunLoop())
-                rereadNudge->joinRunLoop (loop);
+        const auto onHostsLoop = (onUiThread && joinOfferedRunLoop()) || runLoopClient->isOnRunLoop();
+        if (onHostsLoop)
+            runLoopClient->wake();
 
         // With no loop, on the stack of the host's call as the SDK's example does, unless the host holds a lock
-        // here.
-        if (! waitsForHostsLoop && ! hostHoldsLockAroundProgramChange.load() && rereadPending.exchange (false))
+        // here or a view's loop will take the request.
+        if (onUiThread && ! onHostsLoop && ! viewOpen.load() && ! hostHoldsLockAroundProgramChange.load() && rereadPending.exchange (false))
             askHostToReread (*handler);
         handler->release();
     }
@@ -518,7 +547,7 @@ namespace tharnly
 
     bool HostControllerLink::isLeftToHostReread() const
     {
-        return rereadPending.load() && (runLoopTimer->isOnRunLoop() || viewOpen.load())
+        return rereadPending.load() && (runLoopClient->isOnRunLoop() || viewOpen.load())
                && juce::Time::getMillisecondCounter() - pickTimeMs.load() < longestRereadWaitMs;
     }
 

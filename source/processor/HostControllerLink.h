@@ -32,12 +32,12 @@ namespace tharnly
         host's own, so nothing waits for the next block either.
 
         The host's UI thread is the thread that connected the controller. The host is only ever called there:
-        - where the host offers its own loop, the request to read the values again comes from there and never on
-          the stack of its call: its host application object or its component handler offers a run loop
-          (Linux::IRunLoop), which a timer of the link's joins on the UI thread when the controller is connected
-          (or at a later pick there, for a handler that offers its loop only later) and stays on until the
-          controller goes; or a plug-in view is attached, whose message loop runs on the host's UI thread and where
-          the editor's timer offers the request;
+        - where the host offers its own loop, the request to read the values again comes from there, at its next
+          turn, and never on the stack of its call: its host application object or its component handler offers a
+          run loop (Linux::IRunLoop), which the link joins on the UI thread when the controller is connected (or
+          at a later pick there, for a handler that offers its loop only later) and stays on until the controller
+          goes; or a plug-in view is attached, whose message loop runs on the host's UI thread and where the
+          editor's timer offers the request;
         - otherwise on the stack of a pick made on the UI thread, as the VST3 SDK's own program-change example
           asks, except in a host known to hold a lock there that restartComponent takes again (Ardour before 8.7,
           and the hosts built on its code): there the request waits for a loop or a view, a stale display being
@@ -50,8 +50,8 @@ namespace tharnly
 
         A host that keeps its own copy of every value and writes a value it set back into the controller when it
         next reads it (Ardour and the hosts built on its code) must take a pick into that copy before it reads:
-        - where it offers a loop, a pick on its UI thread also asks the loop for its very next turn (a one-shot
-          timer), and the re-read from there takes the program in and tells the host's controls;
+        - where it offers a loop, the re-read comes at the loop's next turn, and takes the program in and tells the
+          host's controls;
         - otherwise, or when that re-read is late, the values the pick wrote are sent as output parameter changes
           from a thread of the link's own once a block has run since the pick (the host takes those into its copy
           without telling its controls), unless a state was loaded or the user picked a program meanwhile (a
@@ -145,7 +145,7 @@ namespace tharnly
         static bool isBuiltOnArdour (const juce::String& hostName);
 
     private:
-        class RunLoopTimer;
+        class RunLoopClient;
         class Announcer;
 
         /** The thread that connected the controller, and never one of the plug-in's own. */
@@ -191,8 +191,7 @@ namespace tharnly
         std::atomic<bool> hostWritesBackItsOwnCopy { false };
         std::atomic<bool> rereadPending { false };
         std::atomic<bool> viewOpen { false };
-        RunLoopTimer* runLoopTimer = nullptr; // each holds one reference while this link lives
-        RunLoopTimer* rereadNudge = nullptr;
+        RunLoopClient* runLoopClient = nullptr; // holds one reference while this link lives
         std::atomic<juce::uint32> rereadsDelivered { 0 };
 
         // Values a host pick left to announce (guarded by lock), and the block count when it was made.
