@@ -1,10 +1,14 @@
-"""Tharnly's state in a saved Qtractor session, for scripts/qtractor.sh.
+"""Tharnly's state in a saved Qtractor session, for scripts/qtractor.sh and scripts/qtractor-program.sh.
 
 The state is the plug-in's <config key="state">: base64 of Qt's qCompress (a 4-byte big-endian length, then zlib)
 of the VST3 component state as the plug-in wrote it.
   state.py check SESSION                  the state's parameter count, program and the session's rate
   state.py compare ORIGINAL SAVED         every value and the program equal? (exit 1 when not)
   state.py variant SESSION OUT            the seven choice parameters moved off their defaults
+  state.py preset SESSION                 the state's program, and the <param> values Qtractor saved of its own
+  state.py midi-session SESSION OUT PROGRAM FORM_POS
+                                          the session's track as a MIDI track holding the same plug-in, with the
+                                          track's bank 0 and PROGRAM (sent when the transport starts)
 """
 import base64, re, struct, sys, zlib
 import xml.etree.ElementTree as ET
@@ -114,6 +118,52 @@ def variant(src, dst):
         assert float(check["values"][pid]) == new, pid
     print("variant: " + ", ".join("%s %d -> %d" % (k, v[0], v[2]) for k, v in CHOICES.items()))
 
+# The MIDI track of midi_session: the layout Qtractor saves one in. Its plug-in chain plays into the audio
+# Master bus (audio-output-bus 0 is "a bus of the engine", named here, not one of the track's own).
+MIDI_TRACK = """  <track name="%(name)s" type="midi">
+   <properties>
+    <input-bus>Master</input-bus>
+    <output-bus>Master</output-bus>
+    <midi-omni>0</midi-omni>
+    <midi-channel>0</midi-channel>
+    <midi-bank-sel-method>0</midi-bank-sel-method>
+    <midi-bank>0</midi-bank>
+    <midi-program>%(program)d</midi-program>
+    <midi-drums>0</midi-drums>
+   </properties>
+%(state_and_view)s   <controllers/>
+   <clips/>
+   <plugins>
+%(plugin)s    <audio-output-bus>0</audio-output-bus>
+    <audio-output-bus-name>Master</audio-output-bus-name>
+    <audio-output-auto-connect>1</audio-output-auto-connect>
+   </plugins>
+  </track>
+"""
+
+def midi_session(src, dst, program, form_pos):
+    text = open(src, encoding="utf-8").read()
+    tracks = list(re.finditer(r'  <track name="([^"]*)" type="audio">\n.*?\n  </track>\n', text, re.S))
+    holding = [t for t in tracks if "Tharnly" in t.group(0)]
+    if len(holding) != 1:
+        raise Bad("expected one audio track holding Tharnly, found %d" % len(holding))
+    t = holding[0]
+    plugin = re.search(r'    <plugin type="VST3">\n.*?\n    </plugin>\n', t.group(0), re.S)
+    state_and_view = re.search(r'   <state>\n.*?\n   </view>\n', t.group(0), re.S)
+    if not plugin or not state_and_view:
+        raise Bad("the track has no VST3 plug-in element or no state and view")
+    plugin_text, n = re.subn(r'<form-pos>[^<]*</form-pos>', '<form-pos>%s</form-pos>' % form_pos, plugin.group(0))
+    if n != 1:
+        raise Bad("the plug-in has %d form positions" % n)
+    track = MIDI_TRACK % {"name": t.group(1), "program": program, "state_and_view": state_and_view.group(0),
+                          "plugin": plugin_text}
+    open(dst, "w", encoding="utf-8").write(text[:t.start()] + track + text[t.end():])
+    a, b = read(src), read(dst)
+    root = ET.parse(dst).getroot()
+    if a["values"] != b["values"] or a["preset"] != b["preset"] or root.find(".//track").get("type") != "midi":
+        raise Bad("the MIDI session does not hold the original's state on a MIDI track")
+    print("MIDI track holding the state of program %s, its own program %d" % (b["preset"], program))
+
 try:
     cmd = sys.argv[1]
     if cmd == "compare":
@@ -123,6 +173,11 @@ try:
     elif cmd == "check":
         r = read(sys.argv[2])
         print("state: %d params, currentPreset %s, session rate %s" % (len(r["values"]), r["preset"], r["rate"]))
+    elif cmd == "preset":
+        r = read(sys.argv[2])
+        print("currentPreset %s; qtractor params %s" % (r["preset"], r["host"] or "{}"))
+    elif cmd == "midi-session":
+        midi_session(sys.argv[2], sys.argv[3], int(sys.argv[4]), sys.argv[5])
     else:
         sys.exit("unknown command " + cmd)
 except (Bad, ET.ParseError, ValueError, zlib.error, struct.error, OSError) as e:
