@@ -74,7 +74,8 @@ session_name="$(sed -n 's:.*<session [^>]*name="\([^"]*\)".*:\1:p' "$midi_sessio
 # The programs' values as the test host reads them, for the same bundle (its own HOME: it loads the plug-in).
 host_home="$(mktemp -d /tmp/tharnly-qtractor-host.XXXXXX)"
 HOME="$host_home" XDG_CONFIG_HOME="$host_home/.config" XDG_DATA_HOME="$host_home/.local/share" \
-    XDG_CACHE_HOME="$host_home/.cache" timeout 120 "$host" programs --bundle "$bundle" > "$logs/programs.tsv" 2> "$logs/programs.err"
+    XDG_CACHE_HOME="$host_home/.cache" timeout 120 "$host" programs --bundle "$bundle" \
+    > "$logs/programs.tsv" 2> "$logs/programs.err"
 host_status=$?
 rm -rf "$host_home"
 [ "$host_status" = 0 ] || { echo "the test host could not read the programs (see $logs/programs.err)" >&2; exit 2; }
@@ -82,8 +83,9 @@ program_name() { awk -F'\t' -v p="$1" '$1 == "program" && $2 == p { print $3 }' 
 {
     describe_setup
     echo "session: $midi_session (from $session: $(cat "$logs/midi-track.txt"))"
-    echo "runs: $runs (order A: MIDI route $midi_program, Program box 0, MIDI route $midi_program; order B: Program box 0," \
-         "MIDI route $midi_program, Program box 1); follow limit ${follow_seconds}s, step limit ${step_seconds}s"
+    echo "runs: $runs (order A: MIDI route $midi_program, Program box 0, MIDI route $midi_program;" \
+         "order B: Program box 0, MIDI route $midi_program, Program box 1);" \
+         "follow limit ${follow_seconds}s, step limit ${step_seconds}s"
 } | tee "$logs/setup.txt"
 
 # Qtractor sends a MIDI track's bank and program when its transport starts only with this option on; otherwise
@@ -91,7 +93,9 @@ program_name() { awk -F'\t' -v p="$1" '$1 == "program" && $2 == p { print $3 }' 
 qtractor_options=("Midi\\ResetAllControllers=true")
 # Qt joins the accessibility bus only when it is there as Qtractor starts; "always on" since no screen reader asks.
 qtractor_env=(QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1)
-a11y_up() { timeout 5 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1; }
+a11y_up() {
+    timeout 5 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
 session_bus_up() { [ -s "$scratch/dbus-address" ]; }
 start_buses() {  # a session bus of the run's own and the accessibility bus's launcher on it
     dbus-daemon --session --nofork --print-address=3 3>"$scratch/dbus-address" > "$run_dir/dbus.log" 2>&1 &
@@ -212,7 +216,8 @@ saved_program() {
     log "saved: $saved"
     cp "$scratch/session.qts" "$run_dir/saved-$2.qts"
     [[ "$saved" == "currentPreset $1;"* ]] \
-        || { fail_reason="the state saved after $2 holds $saved, not program $1: the pick never reached the plug-in"; return 1; }
+        || { fail_reason="the state saved after $2 holds $saved, not program $1: the pick never reached the plug-in"
+             return 1; }
 }
 
 # One run. Sets run_result to followed, fault or harness, run_lines and fail_reason.
@@ -244,7 +249,8 @@ one_run() {
     q_pid=""
     log "qtractor $stopped on SIGTERM"
     take_warnings "quit"
-    [ "$stopped" = killed ] && run_lines+=("note: Qtractor did not quit within ${step_seconds}s of SIGTERM and was killed")
+    [ "$stopped" = killed ] \
+        && run_lines+=("note: Qtractor did not quit within ${step_seconds}s of SIGTERM and was killed")
     if [ "$run_fault" = 1 ]; then run_result="fault"; else run_result="followed"; fi
 }
 
