@@ -17,18 +17,20 @@
 # (program 14, "Full Mix Ghost"), with the track's own bank 0 and program 3, opens Tharnly's form, checks that it
 # shows program 14, and picks in one of two orders:
 #   A  midi-first   starts the transport: Qtractor sends the track's program 3, the run's first pick
-#      form         types 0 into the form's Program box: program 0 (Qtractor sends the box's number as the
-#                   parameter's 0..1 value, so 0 is the first program and 1 the last)
+#      form         types into the form's Program box the other of the two numbers it can hold, 0 or 1: Qtractor
+#                   sends the box's number as the parameter's 0..1 value (0 picks program 0, 1 program 14) and
+#                   keeps a whole number there (1 for program 14, 0 for any other), so typing what it holds picks
+#                   nothing
 #      midi-again   starts the transport again: program 3 through the MIDI route after a pick on Qtractor's own thread
-#   B  form-first   types 0 into the Program box, the run's first pick
+#   B  form-first   the Program box's pick, the run's first pick (0: program 0)
 #      midi         starts the transport: program 3 through the MIDI route
-#      form-again   types 1 into the Program box: program 14
+#      form-again   the Program box's pick (1: program 14)
 # After each MIDI pick the transport stops and the session is saved: its state must hold program 3, else the route
 # never reached the plug-in (no verdict).
-# A step passes when, within THARNLY_QTRACTOR_FOLLOW_SECONDS, the form shows the picked program (its Program row
-# names it and every slider and check box holds the program's value as the test host reads it; read through
-# the accessibility bus) and Qt printed no thread warning ("Timers cannot be started from another thread" and
-# the like) meanwhile. Each run ends as "followed", "FAULT" (a step's form kept other values, or Qt warned at any
+# A step passes when, within THARNLY_QTRACTOR_FOLLOW_SECONDS, the form shows the picked program (every slider, check
+# box and spin box, the Program row's among them, holds what Qtractor's copy holds for the program's value as the
+# test host reads it; read through the accessibility bus), Qt printed no thread warning ("Timers cannot be started
+# from another thread" and the like) meanwhile, and Qtractor's GUI still answers the bus within 15 ms a call. Each run ends as "followed", "FAULT" (a step's form kept other values, or Qt warned at any
 # time) or "HARNESS FAILURE" (no verdict). Each step leaves pictures of the form's Page 1 (its Crunch differs
 # between programs 0, 3 and 14) and Page 4 (the Program row) as STEP-page1.png and STEP-page4.png, and the form's
 # rows as read (STEP-form.tsv), in the run's folder.
@@ -83,8 +85,8 @@ program_name() { awk -F'\t' -v p="$1" '$1 == "program" && $2 == p { print $3 }' 
 {
     describe_setup
     echo "session: $midi_session (from $session: $(cat "$logs/midi-track.txt"))"
-    echo "runs: $runs (order A: MIDI route $midi_program, Program box 0, MIDI route $midi_program;" \
-         "order B: Program box 0, MIDI route $midi_program, Program box 1);" \
+    echo "runs: $runs (order A: MIDI route $midi_program, Program box, MIDI route $midi_program;" \
+         "order B: Program box, MIDI route $midi_program, Program box);" \
          "follow limit ${follow_seconds}s, step limit ${step_seconds}s"
 } | tee "$logs/setup.txt"
 
@@ -98,7 +100,8 @@ a11y_up() {
 }
 session_bus_up() { [ -s "$scratch/dbus-address" ]; }
 start_buses() {  # a session bus of the run's own and the accessibility bus's launcher on it
-    dbus-daemon --session --nofork --print-address=3 3>"$scratch/dbus-address" > "$run_dir/dbus.log" 2>&1 &
+    dbus-daemon --session --nofork --address="unix:path=$scratch/session-bus" --print-address=3 \
+        3>"$scratch/dbus-address" > "$run_dir/dbus.log" 2>&1 &
     side_pids+=($!)
     wait_for "the session bus" session_bus_up || return 1
     DBUS_SESSION_BUS_ADDRESS="$(head -n 1 "$scratch/dbus-address")"
@@ -147,7 +150,7 @@ follow() {
         t="$(elapsed "$start")"
         if shown="$(form_tool show "$logs/programs.tsv" 2>> "$run_log")"; then
             IFS=$'\t' read -r matches label closest differs <<< "$shown"
-            if [[ ",$matches," == *",$program,"* ]] && [ "$label" = "$name" ]; then
+            if [[ ",$matches," == *",$program,"* ]]; then
                 step_line="the form showed program $program \"$name\" after ${t}s"
                 break
             fi
@@ -177,6 +180,20 @@ follow() {
     form_tool dump > "$run_dir/$step-form.tsv" 2>> "$run_log"
 }
 
+# Qtractor's GUI answers a call on the accessibility bus in a millisecond or two, even on a busy machine. A timer
+# left registered with its run loop makes its GUI thread sleep in select() for the timer's interval (30 ms) on
+# every tick (qtractorVst3PluginHost::processEventHandlers): every click and redraw then waits too.
+slow_ms=15
+check_latency() {  # adds to step_line and sets step_fault when Qtractor's GUI answers slowly
+    local ms
+    ms="$(form_tool latency 2>> "$run_log")" || return 0
+    log "the GUI answers a call in $ms ms"
+    if awk -v m="$ms" -v l="$slow_ms" 'BEGIN { exit !(m > l) }'; then
+        step_line="$step_line; SLOW: Qtractor's GUI took $ms ms to answer each call (a run-loop timer keeps it asleep?)"
+        step_fault=1
+    fi
+}
+
 # step STEP PROGRAM ACTION...: runs the action (a pick), follows it and takes in the warnings printed meanwhile.
 step() {
     local name="$1" program="$2"
@@ -186,6 +203,7 @@ step() {
     "$@" 2>> "$run_log" || { fail_reason="could not pick for $name: $*"; return 1; }
     log "$name: $*"
     follow "$name" "$program"
+    check_latency
     sleep 0.5
     run_lines+=("$name: $step_line")
     [ "$step_fault" = 0 ] || run_fault=1
@@ -199,8 +217,13 @@ midi_step() {
     saved_program "$midi_program" "$1" || return 1
     take_warnings "stop and save"
 }
-# form_step NAME PROGRAM BOX: the form's pick, BOX typed into its Program box.
-form_step() { step "$1" "$2" form_tool set-program "$3"; }
+# form_step NAME: the form's pick: the Program box's other number typed into it.
+form_step() {
+    local box
+    box="$(form_tool dump 2>> "$run_log" | awk -F'\t' '$1 == "Program" { print ($3 >= 0.5 ? 0 : 1) }')"
+    [ -n "$box" ] || { fail_reason="the form has no Program box"; return 1; }
+    step "$1" "$([ "$box" = 1 ] && echo "$session_program" || echo 0)" form_tool set-program "$box"
+}
 play() {  # a click on the transport's Play button
     local xy
     xy="$(form_tool centre 'check box' Play)" || return 1
@@ -234,14 +257,15 @@ one_run() {
     step_fault=0
     follow loaded "$session_program"
     [ "$step_fault" = 0 ] || { fail_reason="before any pick: $step_line"; return; }
+    check_latency
     run_lines+=("loaded: $step_line")
+    [ "$step_fault" = 0 ] || run_fault=1
     take_warnings "start and load"
 
     if [ $(($1 % 2)) = 1 ]; then
-        midi_step midi-first && form_step form 0 0 && midi_step midi-again || { log "$fail_reason"; return; }
+        midi_step midi-first && form_step form && midi_step midi-again || { log "$fail_reason"; return; }
     else
-        form_step form-first 0 0 && midi_step midi && form_step form-again "$session_program" 1 \
-            || { log "$fail_reason"; return; }
+        form_step form-first && midi_step midi && form_step form-again || { log "$fail_reason"; return; }
     fi
 
     # Quit: SIGTERM is Qtractor's own clean exit (the session was just saved, so it asks nothing).

@@ -8,15 +8,20 @@ spin box and its display label follow that copy, never the plug-in directly.
   form.py dump                  the form's rows: name, widget, value, display
   form.py show PROGRAMS_TSV     which program the form shows (PROGRAMS_TSV from `tharnly_host programs`):
                                 matching programs, the Program row's display, the closest program and how it differs
+  form.py latency               the median time Qtractor takes to answer one call on the bus, in milliseconds
   form.py png OUT.png           converts an xwd picture on stdin
 Exits 3 when the form or a widget cannot be read (Qtractor gone, form closed, a widget replaced meanwhile).
 Runs under Debian's own python3 (python3-gi, gir1.2-atspi-2.0).
 """
-import struct, sys, zlib
+import struct, sys, time, zlib
 
 # A slider holds int(10000 * value): the form's value is the program's to within one step of it.
 SLIDER_STEPS = 10000.0
 TOLERANCE = 1.5 / SLIDER_STEPS
+# Qtractor keeps a stepped parameter's 0..1 value in a whole-number copy (its subject truncates): its spin box
+# shows 1 for the last step and 0 for every other, the Program row's label names the first or the last program.
+def stepped_copy(value):
+    return 1.0 if value >= 1.0 - 1e-6 else 0.0
 
 
 class Unreadable(Exception):
@@ -105,14 +110,18 @@ def programs(path):
 
 
 def differences(form_rows, program_values):
-    """The rows whose value is not the program's. Spin boxes are left out: the form rounds a stepped
-    parameter's value (0..1) to a whole number there; their display labels show it."""
+    """The rows whose value is not what Qtractor's copy holds for the program's."""
     out = []
     for name, kind, value, display in form_rows:
-        if kind == "spin" or name not in program_values:
+        if name not in program_values:
             continue
         want = program_values[name]
-        same = (value == (1.0 if want > 0 else 0.0)) if kind == "check" else abs(value - want) <= TOLERANCE
+        if kind == "spin":
+            same = value == stepped_copy(want)
+        elif kind == "check":
+            same = value == (1.0 if want > 0 else 0.0)
+        else:
+            same = abs(value - want) <= TOLERANCE
         if not same:
             out.append("%s %.4f/%.4f" % (name, value, want))
     return out
@@ -120,6 +129,9 @@ def differences(form_rows, program_values):
 
 def show(Atspi, programs_tsv):
     names, values = programs(programs_tsv)
+    last = max(names)
+    for p, v in values.items():
+        v["Program"] = p / float(last)  # the "Program" parameter's 0..1 value
     form_rows = rows(Atspi, window(Atspi, True))
     label = next((display for name, _, _, display in form_rows if name == "Program"), "")
     diffs = {p: differences(form_rows, v) for p, v in values.items()}
@@ -178,6 +190,14 @@ def main(cmd, args):
             box = row and find(row, lambda o: o.get_role_name() == "spin button")
             if box is None or not Atspi.Value.set_current_value(box, float(args[0])):
                 raise Unreadable("cannot set the Program box")
+        elif cmd == "latency":
+            form = window(Atspi, True)
+            times = []
+            for _ in range(21):
+                start = time.monotonic()
+                form.get_child_count()
+                times.append(time.monotonic() - start)
+            print("%.1f" % (1000 * sorted(times)[len(times) // 2]))
         elif cmd == "dump":
             for r in rows(Atspi, window(Atspi, True)):
                 print("%s\t%s\t%.6f\t%s" % r)
