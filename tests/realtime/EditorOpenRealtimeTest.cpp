@@ -8,6 +8,8 @@
 #include "RepaintRecorder.h"
 #include "VaultDrawerTestAccess.h"
 
+#include "vault/VaultFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -126,7 +128,13 @@ TEST_F (EditorOpenRealtime, TheAudioThreadNeverWaitsForTheEditor)
     }
 
     VaultDrawerTestAccess::click (vault.stopPreviewButton());
-    ASSERT_TRUE (pumpUntil ([&] { return ! processor.hasPendingCapture(); }, 30000));
+    // The writer's thread writes the last take; the list counts a take only once the drawer's timer took it in.
+    const auto everyTakeListed = [&]
+    {
+        const auto onDisk = getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*.wav").size();
+        return ! processor.hasPendingCapture() && processor.getNumCaptures() == onDisk;
+    };
+    ASSERT_TRUE (pumpUntil (everyTakeListed, 30000));
     audio.stop();
 
     EXPECT_EQ (audio.getNonFiniteBlocks(), 0);

@@ -312,18 +312,24 @@ TEST_F (EditorStress, TheEditorKeepsWorkingWhileAudioAndHostThreadsRun)
     }
 
     // Whatever the load left, one more capture goes the whole way through the drawer: recorded, written by
-    // the drawer's timer, loaded and previewed.
+    // the capture writer's thread, taken in and loaded by the drawer's timer, and previewed.
     if (processor.isCapturing())
         VaultDrawerTestAccess::click (vault().stopButton());
     ASSERT_TRUE (pumpUntil ([&] { return ! processor.hasPendingCapture(); }, 30000));
-    const auto filesBefore = countCaptureFiles();
+    const auto filesBefore = getCapturesFolder().findChildFiles (juce::File::findFiles, false, "*.wav");
     ASSERT_TRUE (openVault());
     VaultDrawerTestAccess::click (vault().captureButton());
     ASSERT_TRUE (processor.isCapturing());
     ++recordingsStarted;
     ASSERT_TRUE (audio.waitForRounds (40)); // about 0.2 s of audio
     VaultDrawerTestAccess::click (vault().stopButton());
-    EXPECT_TRUE (pumpUntil ([&] { return ! processor.hasPendingCapture() && vault().loadedLength() > 0 && countCaptureFiles() > filesBefore; }, 30000));
+    // An older capture may stay loaded after the writer is done, until the drawer's timer takes the new one in.
+    const auto newTakeLoaded = [&]
+    {
+        const auto shown = vault().selectedFile();
+        return shown.existsAsFile() && ! filesBefore.contains (shown) && vault().loadedLength() > 0;
+    };
+    EXPECT_TRUE (pumpUntil (newTakeLoaded, 30000));
     VaultDrawerTestAccess::click (vault().playButton());
     EXPECT_TRUE (processor.isPreviewPlaying());
     const auto startPosition = processor.getPreviewPosition();

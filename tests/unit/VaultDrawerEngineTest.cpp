@@ -53,7 +53,10 @@ namespace tharnly::testing
 
     TEST_F (VaultEngineForTheDrawer, TheRecordingIsReadAMarginBehindWhileItGrows)
     {
-        OrvexProcessor processor;
+        // The test steps the writer: a writer of its own would write the stopped take, and reset its count,
+        // whenever its thread came round.
+        SteppedProcessor processor;
+        auto& writer = processor.getCaptureWriter();
         processor.prepareToPlay (8000.0, 1000);
         const auto readable = [&]
         {
@@ -75,9 +78,15 @@ namespace tharnly::testing
         EXPECT_EQ (readable(), 0);
         for (int i = 0; i < 3; ++i)
             processor.processBlock (block, midi);
+        EXPECT_EQ (writer.step(), CaptureWriter::recordingPollMs); // the writer's look leaves a recording alone
         EXPECT_EQ (readable(), 4000 - OrvexProcessor::liveReadMargin);
+
+        // Stopped and not yet written: the whole take. Written: nothing is left to read.
         processor.stopCapture();
         EXPECT_EQ (readable(), 4000);
+        writer.step();
+        EXPECT_FALSE (processor.hasPendingCapture());
+        EXPECT_EQ (readable(), 0);
     }
 
     TEST (VaultNames, UserTextBecomesALegalVisibleFileName)
