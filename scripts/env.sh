@@ -32,8 +32,10 @@ start_test_sandbox() {
     mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 
     if [ "${1:-}" = "--no-display" ]; then
-        # Nothing opens a window: keep JUCE off any X server.
-        unset DISPLAY
+        # Nothing opens a window: keep JUCE off any X server. With DISPLAY unset JUCE opens ":0.0" all the same,
+        # which may be another run's Xvfb (when that one ends, Xlib ends the process); a name without a colon is
+        # refused by Xlib at once, without a connection.
+        export DISPLAY=none
     elif [ -z "${DISPLAY:-}" ] && command -v Xvfb >/dev/null 2>&1; then
         # Xvfb picks a free display itself and names it once it takes connections: two scripts started at
         # once never share one server, so one ending never takes the other's windows with it.
