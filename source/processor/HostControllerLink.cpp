@@ -304,9 +304,7 @@ namespace tharnly
 
         // The host initialised the controller before connecting it, so its name is known by now; it connects on
         // its UI thread.
-        const auto builtOnArdour = isBuiltOnArdour (hostNameOf (*asController));
-        hostHoldsLockAroundProgramChange.store (builtOnArdour);
-        hostWritesBackItsOwnCopy.store (builtOnArdour);
+        hostBuiltOnArdour.store (isBuiltOnArdour (hostNameOf (*asController)));
         hostUiThread.store (std::this_thread::get_id());
 
         {
@@ -481,9 +479,9 @@ namespace tharnly
         if (onHostsLoop)
             runLoopClient->wake();
 
-        // With no loop, on the stack of the host's call as the SDK's example does, unless the host holds a lock
-        // here or a view's loop will take the request.
-        if (onUiThread && ! onHostsLoop && ! viewOpen.load() && ! hostHoldsLockAroundProgramChange.load() && rereadPending.exchange (false))
+        // With no loop, on the stack of the host's call as the SDK's example does, unless the host is built on
+        // Ardour's code (which may hold a lock here) or a view's loop will take the request.
+        if (onUiThread && ! onHostsLoop && ! viewOpen.load() && ! hostBuiltOnArdour.load() && rereadPending.exchange (false))
             askHostToReread (*handler);
         handler->release();
     }
@@ -513,7 +511,7 @@ namespace tharnly
     //==============================================================================
     void HostControllerLink::announcePickedValues (juce::AudioProcessor& processor, std::vector<PickedValue> values)
     {
-        if (! hostWritesBackItsOwnCopy.load())
+        if (! hostBuiltOnArdour.load())
             return;
 
         {

@@ -187,8 +187,7 @@ namespace tharnly
         bool hasProgramParameter = false;
 
         std::atomic<std::thread::id> hostUiThread {};
-        std::atomic<bool> hostHoldsLockAroundProgramChange { false };
-        std::atomic<bool> hostWritesBackItsOwnCopy { false };
+        std::atomic<bool> hostBuiltOnArdour { false }; // holds a lock around a pick, and writes its copy back
         std::atomic<bool> rereadPending { false };
         std::atomic<bool> viewOpen { false };
         RunLoopClient* runLoopClient = nullptr; // holds one reference while this link lives

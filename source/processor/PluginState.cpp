@@ -665,8 +665,9 @@ namespace tharnly
         apvts.replaceState (tree);
 
         // The host reads every value again after a load by itself: a request left by a program it picked
-        // before is dropped, and so are the values it left to announce, which the loaded state replaces. A host that loads through the component alone is not told of the values by the
-        // client (it ignores changes while it loads), and may read the controller back: show it the state.
+        // before is dropped, and so are the values it left to announce, which the loaded state replaces. A host
+        // that loads through the component alone is not told of the values by the client (it ignores changes
+        // while it loads), and may read the controller back: show it the state.
         hostLink.dropHostReread();
         hostLink.dropPickedValues();
         hostLink.showStateOnController (getParameters(), currentProgram.load(), getNumPrograms());

@@ -12,8 +12,6 @@
 #include <gtest/gtest.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
-#include <iostream>
-
 using namespace tharnly::host;
 using namespace tharnly::host::testing;
 
@@ -115,11 +113,8 @@ TEST (HostedLocks, AProgramPickedUnderTheHostsLockNeverCallsBackOnItsStack)
 
     for (const auto& setting : settings)
     {
-        if (setting.windowOpen && ! canOpenWindows())
-        {
-            std::cout << "Skipped \"" << setting.name << "\": needs an X server (scripts/test.sh starts one)" << std::endl;
+        if (skipsForWantOfWindows (setting.windowOpen, setting.name))
             continue;
-        }
         SCOPED_TRACE (setting.name);
 
         auto& host = *hosts.emplace_back (std::make_unique<RawHost> (setting.model));

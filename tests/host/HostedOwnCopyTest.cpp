@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <iostream>
-
 using namespace tharnly::host;
 using namespace tharnly::host::testing;
 
@@ -86,11 +84,8 @@ TEST (HostedOwnCopy, ValuesTheHostSetAndNeverReadAreNotWrittenBackOverAProgramIt
 
     for (const auto& setting : settings)
     {
-        if (setting.windowOpen && ! canOpenWindows())
-        {
-            std::cout << "Skipped \"" << setting.name << "\": needs an X server (scripts/test.sh starts one)" << std::endl;
+        if (skipsForWantOfWindows (setting.windowOpen, setting.name))
             continue;
-        }
         SCOPED_TRACE (setting.name);
 
         auto& host = *hosts.emplace_back (std::make_unique<RawHost> (setting.model));

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -1369,6 +1370,14 @@ namespace tharnly::host::testing
 #else
         return false;
 #endif
+    }
+
+    bool skipsForWantOfWindows (bool needsWindow, const juce::String& settingName)
+    {
+        if (! needsWindow || canOpenWindows())
+            return false;
+        std::cout << "Skipped \"" << settingName << "\": needs an X server (scripts/test.sh starts one)" << std::endl;
+        return true;
     }
 
     std::optional<StateValues> valuesInState (const juce::MemoryBlock& state)

@@ -168,6 +168,10 @@ namespace tharnly::host::testing
     /** True where real windows can open (an X server runs; scripts/test.sh starts one). */
     bool canOpenWindows();
 
+    /** For a table of settings: true, with a line saying the setting is skipped, where it needs a window and
+        no X server runs. */
+    bool skipsForWantOfWindows (bool needsWindow, const juce::String& settingName);
+
     /** The values and the program of a component state as the plug-in wrote it; nothing when it is not one. */
     struct StateValues
     {
