@@ -30,8 +30,8 @@ namespace tharnly
     void OrvexEditor::timerCallback()
     {
         // While the view is attached this runs from the host's own loop, where the host may be asked to read
-        // every value of a program it picked again.
-        orvexProcessor.deliverHostReread();
+        // every value of a program it picked again, or told of the user's edits that wait their turn.
+        orvexProcessor.serveHost();
 
         // A program change from the host shows up within one tick. A pick the box has not yet told the editor
         // about is left showing: its notice arrives later and must win.

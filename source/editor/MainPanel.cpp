@@ -198,7 +198,6 @@ namespace tharnly
     {
         presetBoxShownId = index + 1;
         orvexProcessor.chooseProgram (index);
-        orvexProcessor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     }
 
     void OrvexEditor::stepPreset (int delta)
@@ -210,7 +209,6 @@ namespace tharnly
         const auto next = ((count + orvexProcessor.getCurrentProgram() + delta) % count + count) % count;
         orvexProcessor.chooseProgram (next);
         showProgramInPresetBox (next);
-        orvexProcessor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
     }
 
     void OrvexEditor::restoreClassicConverter()

@@ -1,35 +1,10 @@
 #include "processor/HostControllerLink.h"
 
-// The interface headers of the VST3 SDK that JUCE carries, and the declaration of the SDK's EditController that
-// JUCE's client controller is built on (its inline getComponentHandler only; nothing of it is defined here).
-// They are not written to our warning flags.
-JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wextra",
-                                     "-Wnon-virtual-dtor",
-                                     "-Wshadow",
-                                     "-Wshadow-field",
-                                     "-Wconversion",
-                                     "-Wsign-conversion",
-                                     "-Wextra-semi",
-                                     "-Wzero-as-null-pointer-constant",
-                                     "-Wunused-parameter",
-                                     "-Wfloat-equal",
-                                     "-Wcast-align",
-                                     "-Winconsistent-missing-destructor-override",
-                                     "-Wshadow-all",
-                                     "-Wshorten-64-to-32",
-                                     "-Wdeprecated",
-                                     "-Wmissing-prototypes",
-                                     "-Wpedantic")
-#include <pluginterfaces/gui/iplugview.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-#include <pluginterfaces/vst/ivsthostapplication.h>
-#include <public.sdk/source/vst/vsteditcontroller.h>
-JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+#include "processor/HostAnnouncer.h"
+#include "processor/HostRunLoopClient.h"
+#include "processor/Vst3Interfaces.h"
 
 #include <iterator>
-
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace tharnly
 {
@@ -44,16 +19,18 @@ namespace tharnly
             normalised value through their ranges, which may round it by an ulp or two. */
         constexpr float sameNormalisedValue = 1.0e-6f;
 
-        /** How often the host's run loop offers a waiting request to read every value again. */
-        constexpr Steinberg::Linux::TimerInterval runLoopTimerMs = 50;
-
-        /** How often the announcer looks for the first block after a pick: often at first, since blocks follow
-            within milliseconds while the host processes, then seldom, while it does not. */
-        constexpr int announcerFirstPollMs = 1, announcerLaterPollMs = 50, announcerFrequentPollingMs = 200;
-
         /** How long the announcer leaves a pick to the host's re-read where its loop or a view will deliver one:
             that re-read tells the host's controls, output changes would not. */
         constexpr juce::uint32 longestRereadWaitMs = 250;
+
+        /** How many of the user's edits go to a host that takes none in a burst, each time its audio thread has
+            emptied its queue of input changes: Qtractor's holds 8 parameters before it grows, and room is left
+            for values of its own (its MIDI program route, its form). */
+        constexpr size_t editsPerHostCycle = 6;
+
+        /** Blocks that start after the last edits went in before the next go: the first may have read the queue
+            before they came, the second has read them, and its end emptied the queue once a third has started. */
+        constexpr juce::uint32 blocksBetweenEditBatches = 2;
 
         /** The component handler the host gave the controller last: null once it has withdrawn it. JUCE's
             client controller is the SDK's EditController, which keeps it. */
@@ -95,195 +72,9 @@ namespace tharnly
     } // namespace
 
     //==============================================================================
-    /**
-        The link's presence on the run loop the host offers: the host calls it from its loop on its UI thread, where
-        a waiting request to read every value again is delivered, whichever thread the pick came on. It joins the
-        loop on the UI thread and stays until the controller goes (a host's loop may only be called there).
-
-        A pick wakes it through an event descriptor of its own (an eventfd), which the host's loop serves at its
-        next turn. It also keeps a timer: Qtractor serves descriptors only from its loop's timer, which runs only
-        while some timer is registered, and it waits in select() for a descriptor to be ready, up to the timer's
-        interval, on its GUI thread: a ready descriptor (it watches each for writing too) keeps that wait from
-        stalling its GUI.
-    */
-    class HostControllerLink::RunLoopClient final : public Steinberg::Linux::ITimerHandler,
-                                                    public Steinberg::Linux::IEventHandler
-    {
-    public:
-        explicit RunLoopClient (HostControllerLink& linkToServe)
-            : link (&linkToServe)
-            , wakeDescriptor (eventfd (0, EFD_NONBLOCK | EFD_CLOEXEC))
-        {
-        }
-
-        ~RunLoopClient()
-        {
-            if (wakeDescriptor >= 0)
-                close (wakeDescriptor);
-        }
-
-        Steinberg::tresult PLUGIN_API queryInterface (const Steinberg::TUID queried, void** object) override
-        {
-            using Steinberg::FUnknownPrivate::iidEqual;
-            if (iidEqual (queried, Steinberg::Linux::ITimerHandler_iid) || iidEqual (queried, Steinberg::FUnknown_iid))
-                return handOut (static_cast<Steinberg::Linux::ITimerHandler*> (this), object);
-            if (iidEqual (queried, Steinberg::Linux::IEventHandler_iid))
-                return handOut (static_cast<Steinberg::Linux::IEventHandler*> (this), object);
-            *object = nullptr;
-            return Steinberg::kNoInterface;
-        }
-
-        Steinberg::uint32 PLUGIN_API addRef() override { return (Steinberg::uint32) ++references; }
-
-        Steinberg::uint32 PLUGIN_API release() override
-        {
-            const auto left = --references;
-            if (left == 0)
-                delete this;
-            return (Steinberg::uint32) left;
-        }
-
-        void PLUGIN_API onTimer() override { serve(); }
-
-        void PLUGIN_API onFDIsSet (Steinberg::Linux::FileDescriptor) override
-        {
-            // Nothing to read (EAGAIN) is a turn of a host that watches the descriptor for writing too.
-            eventfd_t wakes = 0;
-            eventfd_read (wakeDescriptor, &wakes);
-            serve();
-        }
-
-        /** Takes a reference to the loop, or releases it when this is on a loop already; true when this is on
-            a loop now. */
-        bool joinRunLoop (Steinberg::Linux::IRunLoop* loop)
-        {
-            const juce::ScopedLock scope (linkLock);
-            if (runLoop == nullptr && link != nullptr && loop->registerTimer (this, runLoopTimerMs) == Steinberg::kResultOk)
-            {
-                runLoop = loop;
-                watchesDescriptor = wakeDescriptor >= 0 && loop->registerEventHandler (this, wakeDescriptor) == Steinberg::kResultTrue;
-                return true;
-            }
-            loop->release();
-            return runLoop != nullptr;
-        }
-
-        void leaveRunLoop()
-        {
-            const juce::ScopedLock scope (linkLock);
-            if (runLoop == nullptr)
-                return;
-            if (watchesDescriptor)
-                runLoop->unregisterEventHandler (this);
-            runLoop->unregisterTimer (this);
-            runLoop->release();
-            runLoop = nullptr;
-            watchesDescriptor = false;
-        }
-
-        bool isOnRunLoop() const
-        {
-            const juce::ScopedLock scope (linkLock);
-            return runLoop != nullptr;
-        }
-
-        /** From any thread: the host's loop serves a waiting request at its next turn (a timer tick at the
-            latest, where the descriptor is not watched). */
-        void wake() const noexcept
-        {
-            if (wakeDescriptor >= 0)
-                eventfd_write (wakeDescriptor, 1);
-        }
-
-        /** The link is going: this leaves the loop and never calls the link again. */
-        void detach()
-        {
-            const juce::ScopedLock scope (linkLock);
-            leaveRunLoop();
-            link = nullptr;
-        }
-
-    private:
-        template <typename Interface>
-        Steinberg::tresult handOut (Interface* interface, void** object)
-        {
-            addRef();
-            *object = interface;
-            return Steinberg::kResultOk;
-        }
-
-        void serve()
-        {
-            const juce::ScopedLock scope (linkLock);
-            if (link != nullptr)
-                link->deliverHostReread();
-        }
-
-        std::atomic<int> references { 1 };
-        juce::CriticalSection linkLock; // also held while this serves the link, so the link waits for it
-        HostControllerLink* link = nullptr;
-        const int wakeDescriptor;
-        Steinberg::Linux::IRunLoop* runLoop = nullptr; // holds one reference while registered
-        bool watchesDescriptor = false;
-
-        JUCE_DECLARE_NON_COPYABLE (RunLoopClient)
-    };
-
-    //==============================================================================
-    /** The link's own thread, which sends a picked program's values as output changes once a block has run:
-        a thread of the plug-in's, so that the client keeps them for the next block instead of reporting edits. */
-    class HostControllerLink::Announcer final : private juce::Thread
-    {
-    public:
-        explicit Announcer (HostControllerLink& linkToServe)
-            : juce::Thread ("Tharnly host announcer")
-            , link (linkToServe)
-        {
-            startThread();
-        }
-
-        ~Announcer() override
-        {
-            signalThreadShouldExit();
-            notify();
-            stopThread (-1);
-        }
-
-        /** New values wait: look for the first block from now on. */
-        void wake() { notify(); }
-
-    private:
-        void run() override
-        {
-            int polledMs = 0;
-            while (! threadShouldExit())
-            {
-                if (! link.hasPickedValuesWaiting())
-                {
-                    polledMs = 0;
-                    wait (-1);
-                }
-                else if (link.hasBlockRunSincePick() && ! link.isLeftToHostReread())
-                {
-                    link.deliverPickedValues();
-                }
-                else
-                {
-                    const auto pollMs = polledMs < announcerFrequentPollingMs ? announcerFirstPollMs : announcerLaterPollMs;
-                    wait (pollMs);
-                    polledMs += pollMs;
-                }
-            }
-        }
-
-        HostControllerLink& link;
-
-        JUCE_DECLARE_NON_COPYABLE (Announcer)
-    };
-
-    //==============================================================================
-    HostControllerLink::HostControllerLink()
-        : runLoopClient (new RunLoopClient (*this))
+    HostControllerLink::HostControllerLink (juce::AudioProcessor& processorToServe)
+        : processor (processorToServe)
+        , runLoopClient (new HostRunLoopClient ([this] { serveHost(); }))
     {
     }
 
@@ -304,7 +95,9 @@ namespace tharnly
 
         // The host initialised the controller before connecting it, so its name is known by now; it connects on
         // its UI thread.
-        hostBuiltOnArdour.store (isBuiltOnArdour (hostNameOf (*asController)));
+        const auto hostName = hostNameOf (*asController);
+        hostBuiltOnArdour.store (isBuiltOnArdour (hostName));
+        hostQueuesOffItsAudioThread.store (queuesOffItsAudioThread (hostName));
         hostUiThread.store (std::this_thread::get_id());
 
         {
@@ -315,8 +108,10 @@ namespace tharnly
             hasProgramParameter = false;
         }
 
-        // A loop the host offers is joined here, on its UI thread, for the controller's life.
-        joinOfferedRunLoop();
+        // A loop the host offers is joined here, on its UI thread, for the controller's life; a host that is
+        // never asked to re-read has nothing to take from it.
+        if (! hostQueuesOffItsAudioThread.load())
+            joinOfferedRunLoop();
     }
 
     void HostControllerLink::listenerRemoved (juce::AudioProcessorListener* listener)
@@ -333,6 +128,7 @@ namespace tharnly
             hasProgramParameter = false;
             pickedValues.clear();
             pickedValuesWaiting.store (false);
+            pacedEdits.clear();
         }
 
         rereadPending.store (false);
@@ -345,20 +141,21 @@ namespace tharnly
         return controller != nullptr;
     }
 
-    bool HostControllerLink::mapParameterIds (const juce::Array<juce::AudioProcessorParameter*>& parameters)
+    bool HostControllerLink::mapParameterIds()
     {
         if (! parameterIds.empty())
             return true;
 
         // The client lists the processor's parameters first and in order, then its own (bypass, program);
         // a title that differs means some other layout, and then nothing goes through the controller.
+        const auto& parameters = processor.getParameters();
         if (controller->getParameterCount() < parameters.size())
             return false;
 
         std::vector<juce::uint32> ids;
         for (int index = 0; index < parameters.size(); ++index)
         {
-            Steinberg::Vst::ParameterInfo info{};
+            Steinberg::Vst::ParameterInfo info {};
             if (controller->getParameterInfo (index, info) != Steinberg::kResultOk
                 || fromString128 (info.title) != parameters[index]->getName (128))
                 return false;
@@ -367,7 +164,7 @@ namespace tharnly
 
         for (Steinberg::int32 index = parameters.size(); index < controller->getParameterCount(); ++index)
         {
-            Steinberg::Vst::ParameterInfo info{};
+            Steinberg::Vst::ParameterInfo info {};
             if (controller->getParameterInfo (index, info) == Steinberg::kResultOk
                 && (info.flags & Steinberg::Vst::ParameterInfo::kIsProgramChange) != 0)
             {
@@ -380,13 +177,11 @@ namespace tharnly
         return true;
     }
 
-    bool HostControllerLink::setThroughController (const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                                                   juce::AudioProcessorParameter& parameter,
-                                                   float normalised)
+    bool HostControllerLink::setThroughController (juce::AudioProcessorParameter& parameter, float normalised)
     {
         const juce::ScopedLock scope (lock);
         const auto index = parameter.getParameterIndex();
-        if (controller == nullptr || ! mapParameterIds (parameters) || ! juce::isPositiveAndBelow (index, (int) parameterIds.size()))
+        if (controller == nullptr || ! mapParameterIds() || ! juce::isPositiveAndBelow (index, (int) parameterIds.size()))
             return false;
 
         controller->setParamNormalized (parameterIds[(size_t) index], (Steinberg::Vst::ParamValue) normalised);
@@ -397,25 +192,38 @@ namespace tharnly
         return std::abs (parameter.getValue() - held) < sameNormalisedValue;
     }
 
-    void HostControllerLink::showProgramOnController (int program, int numPrograms)
+    void HostControllerLink::showProgram (int program)
     {
-        const juce::ScopedLock scope (lock);
-        if (controller == nullptr || ! hasProgramParameter || numPrograms < 2)
+        const auto numPrograms = processor.getNumPrograms();
+        if (controller == nullptr || ! mapParameterIds() || ! hasProgramParameter || numPrograms < 2)
             return;
 
         // The client's "Program" parameter counts its steps from 0 to the last program.
         controller->setParamNormalized (programParameterId, (Steinberg::Vst::ParamValue) program / (Steinberg::Vst::ParamValue) (numPrograms - 1));
     }
 
-    void HostControllerLink::showStateOnController (const juce::Array<juce::AudioProcessorParameter*>& parameters, int program, int numPrograms)
+    void HostControllerLink::showProgramOnController (int program)
     {
         const juce::ScopedLock scope (lock);
-        if (controller == nullptr || ! mapParameterIds (parameters))
+        showProgram (program);
+    }
+
+    void HostControllerLink::showValuesOnController()
+    {
+        const juce::ScopedLock scope (lock);
+        if (controller == nullptr || ! mapParameterIds())
             return;
 
-        for (int index = 0; index < (int) parameterIds.size(); ++index)
-            controller->setParamNormalized (parameterIds[(size_t) index], (Steinberg::Vst::ParamValue) parameters[index]->getValue());
-        showProgramOnController (program, numPrograms);
+        // A value the controller holds already is left alone; one it lags behind is the parameter's own, so the
+        // client passes nothing on to the processor.
+        const auto& parameters = processor.getParameters();
+        for (size_t index = 0; index < parameterIds.size(); ++index)
+        {
+            const auto value = parameters[(int) index]->getValue();
+            if (std::abs (controller->getParamNormalized (parameterIds[index]) - (Steinberg::Vst::ParamValue) value) >= sameNormalisedValue)
+                controller->setParamNormalized (parameterIds[index], (Steinberg::Vst::ParamValue) value);
+        }
+        showProgram (processor.getCurrentProgram());
     }
 
     bool HostControllerLink::isBuiltOnArdour (const juce::String& hostName)
@@ -425,6 +233,11 @@ namespace tharnly
             if (hostName.containsIgnoreCase (known))
                 return true;
         return false;
+    }
+
+    bool HostControllerLink::queuesOffItsAudioThread (const juce::String& hostName)
+    {
+        return hostName.containsIgnoreCase ("Qtractor");
     }
 
     Steinberg::Vst::IComponentHandler* HostControllerLink::referHostHandler() const
@@ -463,12 +276,29 @@ namespace tharnly
         return loop != nullptr && runLoopClient->joinRunLoop (loop);
     }
 
+    std::vector<float> HostControllerLink::currentValues() const
+    {
+        std::vector<float> values;
+        for (const auto* parameter : processor.getParameters())
+            values.push_back (parameter->getValue());
+        return values;
+    }
+
+    //==============================================================================
     void HostControllerLink::requestHostReread()
     {
+        // A host that would queue what the re-read changes under its audio thread is never asked.
+        if (hostQueuesOffItsAudioThread.load())
+            return;
+
         auto* handler = referHostHandler();
         if (handler == nullptr)
             return; // outside a VST3 client, or a host that gave no handler: nobody to ask
 
+        {
+            const juce::ScopedLock scope (lock);
+            valuesAtRequest = currentValues();
+        }
         rereadPending.store (true);
 
         // Off the host's UI thread the request only waits for the loop. On it, only a query and a registration
@@ -488,28 +318,40 @@ namespace tharnly
 
     void HostControllerLink::askHostToReread (Steinberg::Vst::IComponentHandler& handler)
     {
+        {
+            const juce::ScopedLock scope (lock);
+            const auto now = currentValues();
+            for (size_t index = 0; index < now.size() && index < valuesAtRequest.size(); ++index)
+                if (std::abs (now[index] - valuesAtRequest[index]) >= sameNormalisedValue)
+                    return; // the host sent values of its own since: the request is dropped
+        }
+
+        showValuesOnController();
         handler.restartComponent (Steinberg::Vst::kParamValuesChanged);
         rereadsDelivered.fetch_add (1);
     }
 
-    void HostControllerLink::deliverHostReread()
+    void HostControllerLink::serveHost()
     {
         // The plug-in's own threads, the client's message thread while no view is attached among them, are never
         // the host's UI thread.
-        if (! rereadPending.load() || ! isOnHostUiThread())
+        if (! isOnHostUiThread())
             return;
 
-        auto* handler = referHostHandler();
-        if (handler == nullptr)
-            return;
-
-        if (rereadPending.exchange (false))
-            askHostToReread (*handler);
-        handler->release();
+        if (rereadPending.load())
+        {
+            if (auto* handler = referHostHandler())
+            {
+                if (rereadPending.exchange (false))
+                    askHostToReread (*handler);
+                handler->release();
+            }
+        }
+        deliverPacedEdits();
     }
 
     //==============================================================================
-    void HostControllerLink::announcePickedValues (juce::AudioProcessor& processor, std::vector<PickedValue> values)
+    void HostControllerLink::announcePickedValues (std::vector<PickedValue> values)
     {
         if (! hostBuiltOnArdour.load())
             return;
@@ -517,7 +359,6 @@ namespace tharnly
         {
             // A later pick replaces what an earlier one left.
             const juce::ScopedLock scope (lock);
-            pickingProcessor = &processor;
             pickedValues = std::move (values);
             blocksAtPick.store (blocksStarted.load (std::memory_order_acquire));
             rereadsAtPick = rereadsDelivered.load();
@@ -526,7 +367,10 @@ namespace tharnly
             if (! pickedValuesWaiting.load())
                 return;
             if (announcer == nullptr)
-                announcer = std::make_unique<Announcer> (*this);
+                announcer = std::make_unique<HostAnnouncer> (HostAnnouncer::Work {
+                    [this] { return pickedValuesWaiting.load(); },
+                    [this] { return hasBlockRunSincePick() && ! isLeftToHostReread(); },
+                    [this] { deliverPickedValues(); } });
         }
         announcer->wake();
     }
@@ -536,6 +380,7 @@ namespace tharnly
         const juce::ScopedLock scope (lock);
         pickedValues.clear();
         pickedValuesWaiting.store (false);
+        pacedEdits.clear();
     }
 
     bool HostControllerLink::hasBlockRunSincePick() const noexcept
@@ -563,9 +408,70 @@ namespace tharnly
         if (controllerListener != nullptr && rereadsDelivered.load() == rereadsAtPick)
             for (const auto& picked : pickedValues)
                 if (std::abs (picked.parameter->getValue() - picked.normalised) < sameNormalisedValue)
-                    controllerListener->audioProcessorParameterChanged (pickingProcessor, picked.parameter->getParameterIndex(), picked.normalised);
+                    controllerListener->audioProcessorParameterChanged (&processor, picked.parameter->getParameterIndex(), picked.normalised);
 
         pickedValues.clear();
         pickedValuesWaiting.store (false);
+
+        // The host's copy holds the pick now: a re-read still waiting could only take older values over what the
+        // host sets from here on.
+        rereadPending.store (false);
+    }
+
+    //==============================================================================
+    void HostControllerLink::reportPacedEdits (std::vector<PickedValue> values, int program)
+    {
+        {
+            const juce::ScopedLock scope (lock);
+            pacedEdits.clear();
+            if (controller == nullptr || ! mapParameterIds())
+                return;
+            for (const auto& value : values)
+            {
+                const auto index = value.parameter->getParameterIndex();
+                if (juce::isPositiveAndBelow (index, (int) parameterIds.size()))
+                    pacedEdits.push_back ({ parameterIds[(size_t) index], value.parameter, value.normalised });
+            }
+            const auto numPrograms = processor.getNumPrograms();
+            if (hasProgramParameter && numPrograms > 1)
+                pacedEdits.push_back ({ programParameterId, nullptr, (float) program / (float) (numPrograms - 1) });
+            editBatchSent = false;
+        }
+        serveHost();
+    }
+
+    void HostControllerLink::deliverPacedEdits()
+    {
+        std::vector<PacedEdit> batch;
+        {
+            const juce::ScopedLock scope (lock);
+            const auto blocks = blocksStarted.load (std::memory_order_acquire);
+            if (pacedEdits.empty() || (editBatchSent && blocks - blocksAtEditBatch < blocksBetweenEditBatches))
+                return;
+
+            while (! pacedEdits.empty() && batch.size() < editsPerHostCycle)
+            {
+                batch.push_back (pacedEdits.front());
+                pacedEdits.pop_front();
+            }
+            blocksAtEditBatch = blocks;
+            editBatchSent = true;
+        }
+
+        auto* handler = referHostHandler();
+        if (handler == nullptr)
+            return;
+        const auto numPrograms = processor.getNumPrograms();
+        const auto programNow = numPrograms > 1 ? (float) processor.getCurrentProgram() / (float) (numPrograms - 1) : 0.0f;
+        for (const auto& edit : batch)
+        {
+            const auto heldNow = edit.parameter != nullptr ? edit.parameter->getValue() : programNow;
+            if (std::abs (heldNow - edit.normalised) >= sameNormalisedValue)
+                continue;
+            handler->beginEdit (edit.id);
+            handler->performEdit (edit.id, (Steinberg::Vst::ParamValue) edit.normalised);
+            handler->endEdit (edit.id);
+        }
+        handler->release();
     }
 } // namespace tharnly

@@ -176,6 +176,29 @@ namespace tharnly
         return juce::isPositiveAndBelow (index, (int) factoryPresets.size()) ? index : -1;
     }
 
+    std::vector<HostControllerLink::PickedValue> OrvexProcessor::applyProgramWithoutEdits (int program)
+    {
+        // Each value goes in through the plug-in's controller, as VST3 has a program go in, so nothing waits for
+        // a later block to repeat over a state the host loads next, and the host is sent no edits. While the
+        // transport plays the client leaves the values to the host's next block: those, and every value outside
+        // a VST3 client, are written by the plug-in.
+        std::vector<ProgramWrite> leftToThePlugIn;
+        std::vector<HostControllerLink::PickedValue> throughTheController;
+        for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
+        {
+            if (hostLink.setThroughController (*write.parameter, write.normalised))
+                throughTheController.push_back ({ write.parameter, write.parameter->getValue() });
+            else
+                leftToThePlugIn.push_back (write);
+        }
+        writeWithoutHostEdits (leftToThePlugIn, hostLink);
+
+        // The client's "Program" parameter takes the host's value only after a pick returns: a re-read must not
+        // show the previous program meanwhile.
+        hostLink.showProgramOnController (program);
+        return throughTheController;
+    }
+
     void OrvexProcessor::setCurrentProgram (int index)
     {
         {
@@ -186,49 +209,60 @@ namespace tharnly
             if (program < 0)
                 return;
 
-            // The host picked it: each value goes in through the plug-in's controller, as VST3 has a program go
-            // in, so nothing waits for a later block to repeat over a state the host loads next, and the host
-            // is sent no edits of a change it made itself. While the transport plays the client leaves the
-            // values to the host's next block: those, and every value outside a VST3 client, are written by the
-            // plug-in.
-            std::vector<ProgramWrite> leftToThePlugIn;
-            std::vector<HostControllerLink::PickedValue> throughTheController;
-            for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
-            {
-                if (hostLink.setThroughController (getParameters(), *write.parameter, write.normalised))
-                    throughTheController.push_back ({ write.parameter, write.parameter->getValue() });
-                else
-                    leftToThePlugIn.push_back (write);
-            }
-            writeWithoutHostEdits (leftToThePlugIn, hostLink);
-
-            // The client's "Program" parameter takes the host's value only after this returns: a re-read must
-            // not show the previous program meanwhile.
-            hostLink.showProgramOnController (program, getNumPrograms());
-
-            // A host that writes its own copy of the values back (Ardour) learns them at a following block.
-            hostLink.announcePickedValues (*this, std::move (throughTheController));
+            // The host picked it: the host is sent no edits of a change it made itself, and none the user's last pick
+            // left waiting. A host that writes its own copy of the values back (Ardour) learns them at a following
+            // block.
+            hostLink.dropPickedValues();
+            hostLink.announcePickedValues (applyProgramWithoutEdits (program));
         }
 
-        // Outside the state lock: a host may read the whole state again when asked (Qtractor does).
+        // Outside the state lock: a host may read the whole state again when asked.
         hostLink.requestHostReread();
     }
 
     void OrvexProcessor::chooseProgram (int index)
     {
-        const juce::ScopedLock lock (stateLock);
-        skipNextProgramChange.store (false);
-        const auto program = takeProgramChange (index);
-        if (program < 0)
+        // A host that takes no burst of edits is told of the values a few at a time, once they hold.
+        const auto paced = hostLink.takesEditsPaced();
+        std::vector<HostControllerLink::PickedValue> pacedValues;
+        int program = -1;
+        {
+            const juce::ScopedLock lock (stateLock);
+            skipNextProgramChange.store (false);
+            program = takeProgramChange (index);
+            if (program < 0)
+                return;
+
+            // The user's pick reaches the host as edits: what an earlier host pick left must not follow.
+            hostLink.dropPickedValues();
+            hostLink.dropHostReread();
+
+            if (paced)
+            {
+                applyProgramWithoutEdits (program);
+                for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
+                    pacedValues.push_back ({ write.parameter, write.parameter->getValue() });
+            }
+            else
+            {
+                // The user's own edits, one whole gesture each: with the editor open the client's message thread
+                // is the host's, where the client reports each write to the host as an edit.
+                for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
+                    writeNormalised (*write.parameter, write.normalised);
+            }
+        }
+
+        // Outside the state lock, as every call into the host.
+        if (paced)
+        {
+            hostLink.reportPacedEdits (std::move (pacedValues), program);
             return;
+        }
 
-        // The user's pick reaches the host as edits: what an earlier host pick left to announce must not follow.
-        hostLink.dropPickedValues();
-
-        // The user's own edits, one whole gesture each: with the editor open the client's message thread is
-        // the host's, where the client reports each write to the host as an edit.
-        for (const auto& write : programWrites (apvts, factoryPresets[(size_t) program]))
-            writeNormalised (*write.parameter, write.normalised);
+        // The client reports the program to the host as an edit too, and asks it to read every value again: the
+        // controller is shown what the plug-in runs first, values the host sent through its blocks among them.
+        updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
+        hostLink.showValuesOnController();
     }
 
     const juce::String OrvexProcessor::getProgramName (int index)

@@ -71,7 +71,8 @@ namespace tharnly
         void setCurrentProgram (int index) override;
         const juce::String getProgramName (int index) override;
         /** A program the user picks in the editor is the user's: the guard against a host's stale program
-            index after a state load must not swallow it, and its values reach the host as the user's edits. */
+            index after a state load must not swallow it, and its values and the program reach the host as the
+            user's edits. */
         void chooseProgram (int index);
         void changeProgramName (int, const juce::String&) override {}
 
@@ -80,11 +81,11 @@ namespace tharnly
         void removeListener (juce::AudioProcessorListener* listener) override;
         /**
             Called from the client's message loop (the editor's timer): while a view is attached that loop runs
-            on the host's UI thread, where the host is asked to read every value of a program it picked again.
-            Elsewhere it does nothing.
+            on the host's UI thread, where the host is asked to read every value of a program it picked again,
+            and is told of the user's edits that wait their turn. Elsewhere it does nothing.
         */
-        void deliverHostReread() { hostLink.deliverHostReread(); }
-        /** The editor opened or closed: while it is open, its timer offers a waiting re-read to the host. */
+        void serveHost() { hostLink.serveHost(); }
+        /** The editor opened or closed: while it is open, its timer serves the host. */
         void setEditorOpen (bool isOpen) noexcept { hostLink.setViewOpen (isOpen); }
 
         /** The latency the chain has once prepared at a rate, in samples. */
@@ -344,9 +345,12 @@ namespace tharnly
         std::vector<FactoryPreset> factoryPresets;
         std::atomic<int> currentProgram { 0 };
         std::atomic<bool> skipNextProgramChange { false };
-        HostControllerLink hostLink;
+        HostControllerLink hostLink { *this };
         /** Clamps a program change and applies the state-load guard: the program to apply, or -1. */
         int takeProgramChange (int index);
+        /** Under the state lock: puts a program's values into the plug-in with no edits reported to the host,
+            through the controller where it takes them. Returns what the controller took. */
+        std::vector<HostControllerLink::PickedValue> applyProgramWithoutEdits (int program);
 
         // Preparation and per-block settings.
         double currentSampleRate = 44100.0;

@@ -670,7 +670,7 @@ namespace tharnly
         // while it loads), and may read the controller back: show it the state.
         hostLink.dropHostReread();
         hostLink.dropPickedValues();
-        hostLink.showStateOnController (getParameters(), currentProgram.load(), getNumPrograms());
+        hostLink.showValuesOnController();
         return true;
     }
 

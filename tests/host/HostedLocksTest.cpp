@@ -5,7 +5,7 @@
 // host's own loop on its thread. A host that offers its run loop gets the re-read from there too; a host that
 // holds no lock and offers no loop gets it on the stack of its call, as the VST3 SDK's example asks. A host that
 // picks from a second thread of its own (Qtractor's MIDI route) is only ever called on its UI thread: its run loop,
-// like Qt's, drops a timer registered anywhere else.
+// like Qt's, drops a timer registered anywhere else. Qtractor itself is never asked to re-read (see HostedLiveQueue).
 
 #include "RawHost.h"
 
@@ -37,7 +37,7 @@ namespace
 
     constexpr HostModel unlockedHost { "Another Host", false, false, false };
     constexpr HostModel unlockedHostWithHandlerLoop { "Another Host", false, true, false };
-    constexpr HostModel qtractorLike { "qtractorVst3PluginHost", false, false, true };
+    constexpr HostModel unlockedHostWithApplicationLoop { "Another Host", false, false, true };
 
     const Setting settings[] {
         { "Ardour 7.3, window never opened: its handler offers no run loop", ardour73 (false), false, false, ReRead::never },
@@ -48,11 +48,14 @@ namespace
         { "a host that holds no lock and offers no loop", unlockedHost, false, false, ReRead::onThePicksStack },
         { "a host that holds no lock and offers no loop, transport playing", unlockedHost, false, true, ReRead::onThePicksStack },
         { "a host whose handler offers its run loop", unlockedHostWithHandlerLoop, false, false, ReRead::fromItsLoop },
-        { "a host whose host application object offers its run loop (as Qtractor's does)", qtractorLike, false, false, ReRead::fromItsLoop },
+        { "a host whose host application object offers its run loop", unlockedHostWithApplicationLoop, false, false, ReRead::fromItsLoop },
         { "a host that holds no lock, window open", unlockedHost, true, false, ReRead::fromItsLoop },
-        { "a host that picks on a second thread and offers its loop through its host application object (Qtractor's MIDI route)",
-          qtractorLike, false, false, ReRead::fromItsLoop, PickThread::second },
+        { "a host that picks on a second thread and offers its loop through its host application object",
+          unlockedHostWithApplicationLoop, false, false, ReRead::fromItsLoop, PickThread::second },
         { "a host that picks on a second thread and offers no loop", unlockedHost, false, false, ReRead::never, PickThread::second },
+        { "Qtractor, its form's Program box: never asked, its re-read would queue every changed value under its audio thread",
+          qtractor, false, false, ReRead::never },
+        { "Qtractor, a MIDI track's program (its MIDI thread), window open", qtractor, true, false, ReRead::never, PickThread::second },
     };
 
     /** Long enough for anything the plug-in does on the host's loop after a pick; a re-read ends it early. */

@@ -32,9 +32,9 @@ namespace
         { "a host built on Ardour's code (Mixbus)", { "Mixbus32C", true, false, false, true }, false, false, false },
     };
 
-    /** Values the host sets before the pick, far from what the program writes: Crunch 10, Output +8.4 dB and
-        Machine Drift 90 (the program has 75, -5 dB and 30). */
-    const std::pair<const char*, double> valuesTheHostSets[] { { "crunch", 0.1 }, { "output", 0.9 }, { "machineDrift", 0.9 } };
+    /** A value the host sets that the program leaves alone: it reached the processor through a block, never the
+        controller, and a re-read must not take the controller's older value over it. */
+    constexpr const char* valueTheProgramLeaves = "filterCutoff";
 
     /** A bound on how long the host goes on processing and pumping its loop for its copy to show the program:
         it takes a block or two. */
@@ -94,12 +94,14 @@ TEST (HostedOwnCopy, ValuesTheHostSetAndNeverReadAreNotWrittenBackOverAProgramIt
         ASSERT_TRUE (host.processBlock (setting.transportPlaying));
 
         // The host sets values and its next block brings them in; nothing reads them.
-        for (const auto& [id, normalised] : valuesTheHostSets)
+        for (const auto& [id, normalised] : valuesTheHostSetsBeforeThePick)
             ASSERT_TRUE (host.setHostValue (id, normalised));
+        ASSERT_TRUE (host.setHostValue (valueTheProgramLeaves, 0.9));
         ASSERT_TRUE (host.processBlock (setting.transportPlaying));
 
         const auto valuesBeforePick = host.pluginValues();
         ASSERT_TRUE (valuesBeforePick.has_value());
+        const ParameterValues leftAlone { { valueTheProgramLeaves, valuesBeforePick->at (valueTheProgramLeaves) } };
         ASSERT_TRUE (host.pickProgram (pickedProgram));
         EXPECT_TRUE (processUntilCopyShows (host, pickedProgramValues, setting.transportPlaying, longestCopyWaitMs))
             << "the host's copy never showed the program: "
@@ -112,6 +114,8 @@ TEST (HostedOwnCopy, ValuesTheHostSetAndNeverReadAreNotWrittenBackOverAProgramIt
 
         expectShows ("the plug-in's values (what it runs and saves)", host.pluginValues(), pickedProgramValues, stateTolerance);
         expectShows ("the host's values", host.readHostValues(), pickedProgramValues, hostTextTolerance);
+        expectShows ("the plug-in's value the program leaves alone", host.pluginValues(), leftAlone, stateTolerance);
+        expectShows ("the host's value the program leaves alone", host.readHostValues(), leftAlone, hostTextTolerance);
 
         // Where the host's loop re-reads the values, it does so before the values arrive as output changes, which
         // it would take in without telling its controls.
@@ -136,7 +140,7 @@ TEST (HostedOwnCopy, AStateLoadedRightAfterAPickStillWins)
     RawHost host (ardour73 (false));
     const auto started = host.start();
     ASSERT_TRUE (started.isEmpty()) << started;
-    for (const auto& [id, normalised] : valuesTheHostSets)
+    for (const auto& [id, normalised] : valuesTheHostSetsBeforeThePick)
         ASSERT_TRUE (host.setHostValue (id, normalised));
     ASSERT_TRUE (host.processBlock (false));
     const auto saved = host.saveState();

@@ -18,8 +18,6 @@ using namespace tharnly::host::testing;
 
 namespace
 {
-    constexpr HostModel qtractorLike { "qtractorVst3PluginHost", false, false, true };
-
     constexpr int projectProgram = 14; // "Full Mix Ghost": Crunch 10, LPF 15000, Mix 8
 
     /** Choices a project holds away from their defaults, which a controller that kept its defaults would show. */
@@ -112,7 +110,7 @@ TEST (HostedStateThreads, TwoThreadsThatLoadAndSaveAtOnceNeverTearOrMixTheState)
     const auto states = makeStates();
     ASSERT_TRUE (states.has_value());
 
-    RawHost host (qtractorLike);
+    RawHost host (qtractor);
     const auto started = host.start();
     ASSERT_TRUE (started.isEmpty()) << started;
 
@@ -172,7 +170,7 @@ TEST (HostedStateThreads, AStateLoadedThroughTheComponentAloneShowsInTheControll
     const auto states = makeStates();
     ASSERT_TRUE (states.has_value());
 
-    RawHost host (qtractorLike);
+    RawHost host (qtractor);
     const auto started = host.start();
     ASSERT_TRUE (started.isEmpty()) << started;
 
@@ -193,7 +191,7 @@ TEST (HostedStateThreads, AnActivationBeforeTheHostSetsItsRateAnnouncesNothingBe
     const auto states = makeStates();
     ASSERT_TRUE (states.has_value());
 
-    RawHost host (qtractorLike);
+    RawHost host (qtractor);
     const auto connected = host.connect();
     ASSERT_TRUE (connected.isEmpty()) << connected;
     // The controller's own answer to the host's synchronising it at connection comes before this.

@@ -24,6 +24,10 @@ namespace tharnly::host::testing
         { "gateDetectorSource", 0 }, { "gateJitterSC", 0 },
     };
 
+    /** Values a host sets before it picks the program and never reads, far from what the program writes: Crunch
+        10, Output +8.4 dB and Machine Drift 90 (the program has 75, -5 dB and 30), normalised. */
+    inline const std::pair<const char*, double> valuesTheHostSetsBeforeThePick[] { { "crunch", 0.1 }, { "output", 0.9 }, { "machineDrift", 0.9 } };
+
     /** A host's values are read through their text, which shows two decimals; the plug-in writes its own in full. */
     constexpr double hostTextTolerance = 0.006, stateTolerance = 1.0e-4;
 

@@ -30,7 +30,7 @@
 #include <thread>
 
 #if THARNLY_HOST_X11
- #include <X11/Xlib.h>
+ #include "PluginWindowClicks.h"
 #endif
 
 namespace tharnly::host::testing
@@ -64,6 +64,9 @@ namespace tharnly::host::testing
 
         /** How long the host waits for the plug-in to announce a latency change; it normally takes milliseconds. */
         constexpr int longestAnnouncementWaitMs = 5000;
+
+        /** How many parameters Qtractor's queue of a block's input changes holds before it first grows. */
+        constexpr size_t firstInputQueueCapacity = 8;
 
         //==============================================================================
         /** The module of the bundle this build made, opened once for the test process and kept open: several
@@ -584,18 +587,25 @@ namespace tharnly::host::testing
 
         //==============================================================================
         /**
-            The host's component handler: records every call and breaks no lock. A restart is carried out the
-            way Ardour does it, under the host's lock (re-reading every value for kParamValuesChanged), but only
-            when that cannot deadlock; every broken rule is recorded instead.
+            The host's component handler: records every call and breaks no lock. A restart is carried out under
+            the host's lock as the host model does it (see RawHost), but only when that cannot deadlock; every
+            broken rule is recorded instead. An edit is handed to the host model too.
         */
         class RecordingComponentHandler final : public HostObject<Vst::IComponentHandler, Vst::IComponentHandler2>
         {
         public:
-            RecordingComponentHandler (HostRecord& recordToUse, HostLock& lockToUse, HostRunLoop* runLoopToOffer, std::function<void()> reReadEveryValue)
+            RecordingComponentHandler (HostRecord& recordToUse,
+                                       HostLock& lockToUse,
+                                       HostRunLoop& runLoopToOffer,
+                                       const std::atomic<bool>& offersRunLoopNow,
+                                       std::function<void (Steinberg::int32)> carryOutRestart,
+                                       std::function<void (Vst::ParamID, Vst::ParamValue)> takeEdit)
                 : record (recordToUse)
                 , lock (lockToUse)
                 , offeredRunLoop (runLoopToOffer)
-                , reRead (std::move (reReadEveryValue))
+                , offersRunLoop (offersRunLoopNow)
+                , restart (std::move (carryOutRestart))
+                , edited (std::move (takeEdit))
             {
             }
 
@@ -606,14 +616,19 @@ namespace tharnly::host::testing
                     return handOut (static_cast<Vst::IComponentHandler*> (this), object);
                 if (iidEqual (interfaceId, Vst::IComponentHandler2_iid))
                     return handOut (static_cast<Vst::IComponentHandler2*> (this), object);
-                if (offeredRunLoop != nullptr && iidEqual (interfaceId, Linux::IRunLoop_iid))
-                    return handOut (offeredRunLoop, object);
+                if (offersRunLoop.load() && iidEqual (interfaceId, Linux::IRunLoop_iid))
+                    return handOut (&offeredRunLoop, object);
                 *object = nullptr;
                 return kNoInterface;
             }
 
             tresult PLUGIN_API beginEdit (Vst::ParamID) override { return edit ("beginEdit"); }
-            tresult PLUGIN_API performEdit (Vst::ParamID, Vst::ParamValue) override { return edit ("performEdit"); }
+            tresult PLUGIN_API performEdit (Vst::ParamID id, Vst::ParamValue value) override
+            {
+                edit ("performEdit");
+                edited (id, value);
+                return kResultOk;
+            }
             tresult PLUGIN_API endEdit (Vst::ParamID) override { return edit ("endEdit"); }
 
             tresult PLUGIN_API restartComponent (Steinberg::int32 flags) override
@@ -638,8 +653,7 @@ namespace tharnly::host::testing
                     record.addViolation ("restartComponent: the host's lock stayed taken longer than its bound");
                     return kResultOk;
                 }
-                if ((flags & Vst::kParamValuesChanged) != 0)
-                    reRead();
+                restart (flags);
                 lock.unlock();
                 record.markDelivered (index);
                 return kResultOk;
@@ -703,8 +717,10 @@ namespace tharnly::host::testing
 
             HostRecord& record;
             HostLock& lock;
-            HostRunLoop* offeredRunLoop;
-            std::function<void()> reRead;
+            HostRunLoop& offeredRunLoop;
+            const std::atomic<bool>& offersRunLoop;
+            std::function<void (Steinberg::int32)> restart;
+            std::function<void (Vst::ParamID, Vst::ParamValue)> edited;
         };
 
         //==============================================================================
@@ -787,6 +803,10 @@ namespace tharnly::host::testing
 #endif
             }
 
+#if THARNLY_HOST_X11
+            ::Window id() const { return window; }
+#endif
+
             /** The window as the SDK's X11 platform type passes it: its ID in place of a pointer. */
             void* asParent() const
             {
@@ -809,6 +829,8 @@ namespace tharnly::host::testing
             Vst::ParamID id;
             juce::String title;
             Steinberg::int32 stepCount;
+            double defaultNormalised;
+            bool isPlugInsOwn; // neither the client's "Program" nor its bypass
         };
     } // namespace
 
@@ -818,8 +840,73 @@ namespace tharnly::host::testing
         explicit Parts (const HostModel& hostModel)
             : model (hostModel)
             , application (model.name, model.applicationOffersRunLoop ? &runLoop : nullptr)
-            , handler (record, lock, model.handlerOffersRunLoop ? &runLoop : nullptr, [this] { reReadEveryValue(); })
+            , handler (
+                  record, lock, runLoop, handlerOffersRunLoop, [this] (Steinberg::int32 flags) { carryOutRestart (flags); }, [this] (Vst::ParamID id, Vst::ParamValue value) { takeEdit (id, value); })
         {
+        }
+
+        /** A restart the handler carries out: a host that queues off its audio thread re-reads whatever the flags,
+            another only for kParamValuesChanged. */
+        void carryOutRestart (Steinberg::int32 flags)
+        {
+            if (model.queuesOffItsAudioThread)
+                requeueChangedValues();
+            else if ((flags & Vst::kParamValuesChanged) != 0)
+                reReadEveryValue();
+        }
+
+        /** Qtractor's restart (updateParamValues): each controller value that differs from what the host shows
+            (floats, compared as such) is shown and queued for the next block, from the calling thread. */
+        void requeueChangedValues()
+        {
+            for (const auto& parameter : parameters)
+            {
+                const auto value = (float) controller->getParamNormalized (parameter.id);
+                if ((float) hostView[parameter.id] != value)
+                {
+                    hostView[parameter.id] = value;
+                    queueInput (parameter.id, value);
+                }
+            }
+        }
+
+        /** An edit: Qtractor shows it and queues it for the next block, from the calling thread. */
+        void takeEdit (Vst::ParamID id, Vst::ParamValue value)
+        {
+            if (! model.queuesOffItsAudioThread)
+                return;
+            hostView[id] = value;
+            queueInput (id, value);
+        }
+
+        /** A value for the next block's input changes. Qtractor grows its queue past what it holds on the calling
+            thread: once its audio thread processes the plug-in, under it, which is recorded as a violation (at a
+            project's load Qtractor answers the plug-in's latency before its first block). */
+        void queueInput (Vst::ParamID id, double value)
+        {
+            pendingInput.emplace_back (id, value);
+            if (! model.queuesOffItsAudioThread)
+                return;
+            queuedSinceBlock.insert (id);
+            if (queuedSinceBlock.size() <= inputQueueCapacity)
+                return;
+            inputQueueCapacity *= 2;
+            if (blocksProcessed.load() > 0)
+                record.addViolation ("the host's queue of input changes grew under its audio thread: "
+                                     + juce::String ((int) queuedSinceBlock.size()) + " parameters between two blocks, from "
+                                     + (record.isHostThread() ? "its UI thread" : "another thread") + " (Qtractor reallocates it there)");
+        }
+
+        /** A value the host sets itself: a host with its own copy keeps it there; another shows it. */
+        void setHostValue (Vst::ParamID id, double value)
+        {
+            if (model.keepsOwnCopy)
+            {
+                setInOwnCopy (id, value);
+                return;
+            }
+            hostView[id] = value;
+            queueInput (id, value);
         }
 
         /** The host reads every value from the controller again. One that keeps its own copy takes each value that
@@ -845,7 +932,7 @@ namespace tharnly::host::testing
         void setInOwnCopy (Vst::ParamID id, double value)
         {
             takeIntoOwnCopy (id, value);
-            pendingInput.emplace_back (id, value);
+            queueInput (id, value);
         }
 
         /** Ardour's copy holds floats and compares them with the double it is given. */
@@ -892,6 +979,7 @@ namespace tharnly::host::testing
         }
 
         const HostModel model;
+        std::atomic<bool> handlerOffersRunLoop { model.handlerOffersRunLoop };
         HostRecord record;
         HostLock lock;
         HostRunLoop runLoop { record };
@@ -915,6 +1003,9 @@ namespace tharnly::host::testing
         std::set<Vst::ParamID> unreadInOwnCopy;                      // Ardour's _update_ctrl
         std::set<Vst::ParamID> toldToControls;
         std::vector<std::pair<Vst::ParamID, double>> pendingInput;   // the next block's input changes
+        std::set<Vst::ParamID> queuedSinceBlock;                     // Qtractor's queue: what it holds now
+        size_t inputQueueCapacity = firstInputQueueCapacity;         // and how much it holds before it grows
+        std::atomic<int> blocksProcessed { 0 };
         Steinberg::int64 samplePosition = 0;
     };
 
@@ -963,7 +1054,8 @@ namespace tharnly::host::testing
             Vst::ParameterInfo info {};
             if (controller->getParameterInfo (index, info) != kResultOk)
                 continue;
-            parameters.push_back ({ info.id, fromString128 (info.title), info.stepCount });
+            const auto isClientsOwn = (info.flags & (Vst::ParameterInfo::kIsProgramChange | Vst::ParameterInfo::kIsBypass)) != 0;
+            parameters.push_back ({ info.id, fromString128 (info.title), info.stepCount, info.defaultNormalizedValue, ! isClientsOwn });
             if ((info.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
             {
                 programParameter = info.id;
@@ -973,10 +1065,9 @@ namespace tharnly::host::testing
         if (! programParameter.has_value() || programCount < 2)
             return "The controller has no program-change parameter";
 
-        // A host with its own copy starts it from the controller's values, nothing unread.
-        if (model.keepsOwnCopy)
-            for (const auto& parameter : parameters)
-                hostView[parameter.id] = (double) (float) controller->getParamNormalized (parameter.id);
+        // The host starts from the controller's values, nothing unread in its own copy where it keeps one.
+        for (const auto& parameter : parameters)
+            hostView[parameter.id] = (double) (float) controller->getParamNormalized (parameter.id);
 
         // As Ardour synchronises them: the component's state into the controller, outside the host's lock.
         Released<Steinberg::MemoryStream> state { new Steinberg::MemoryStream() };
@@ -1109,6 +1200,10 @@ namespace tharnly::host::testing
             return error;
         }
 
+        // Ardour 7.3's handler offers its run loop once the plug-in's window has been opened.
+        if (parts->model.handlerOffersRunLoopOnceViewOpened)
+            parts->handlerOffersRunLoop.store (true);
+
         parts->view->setFrame (&parts->frame);
         if (parts->view->attached (parts->window.asParent(), Steinberg::kPlatformTypeX11EmbedWindowID) != kResultTrue)
         {
@@ -1154,6 +1249,7 @@ namespace tharnly::host::testing
             inputChanges.addParameterData (id, index)->addPoint (0, value, index);
         }
         parts->pendingInput.clear();
+        parts->queuedSinceBlock.clear();
         data.inputParameterChanges = &inputChanges;
         data.outputParameterChanges = &outputChanges;
 
@@ -1162,6 +1258,7 @@ namespace tharnly::host::testing
         std::thread audio ([&] { result = parts->processor->process (data); });
         audio.join();
         parts->samplePosition += blockSize;
+        ++parts->blocksProcessed;
 
         // A host with its own copy takes an output change that differs from it into it, marked unread.
         if (parts->model.keepsOwnCopy)
@@ -1173,6 +1270,18 @@ namespace tharnly::host::testing
             }
         }
         return result == kResultOk;
+    }
+
+    bool RawHost::processFor (bool transportPlaying, int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            if (! processBlock (transportPlaying))
+                return false;
+            pump (pumpSliceMs);
+        }
+        return true;
     }
 
     bool RawHost::pickProgram (int program, PickThread thread)
@@ -1201,9 +1310,9 @@ namespace tharnly::host::testing
         else
             pick();
 
-        // Ardour also sends the program to the next block (VST3PI::set_program).
-        if (picked && parts->model.keepsOwnCopy)
-            parts->pendingInput.emplace_back (*parts->programParameter, value);
+        // Ardour and Qtractor also send the program to the next block (VST3PI::set_program, Impl::selectProgram).
+        if (picked && (parts->model.keepsOwnCopy || parts->model.queuesOffItsAudioThread))
+            parts->queueInput (*parts->programParameter, value);
         return picked;
     }
 
@@ -1219,11 +1328,45 @@ namespace tharnly::host::testing
         if (parameter == parts->parameters.end())
             return false;
 
-        if (parts->model.keepsOwnCopy)
-            parts->setInOwnCopy (parameter->id, normalised);
-        else
-            parts->pendingInput.emplace_back (parameter->id, normalised);
+        parts->setHostValue (parameter->id, normalised);
         return true;
+    }
+
+    void RawHost::resetToDefaults()
+    {
+        if (parts->controller == nullptr)
+            return;
+        readHostValues();
+        for (const auto& parameter : parts->parameters)
+        {
+            if (! parameter.isPlugInsOwn)
+                continue;
+            // A host with its own copy reads that; another reads the controller.
+            const auto current = parts->model.keepsOwnCopy ? parts->hostView[parameter.id] : parts->controller->getParamNormalized (parameter.id);
+            // Ardour compares its float copy with the float default.
+            if ((float) current != (float) parameter.defaultNormalised)
+                parts->setHostValue (parameter.id, parameter.defaultNormalised);
+        }
+    }
+
+    ParameterValues RawHost::defaultValues()
+    {
+        return parts->tableValues ([this] (Vst::ParamID id) -> std::optional<double>
+                                   {
+                                       for (const auto& parameter : parts->parameters)
+                                           if (parameter.id == id)
+                                               return parameter.defaultNormalised;
+                                       return std::nullopt;
+                                   });
+    }
+
+    bool RawHost::clickInView ([[maybe_unused]] juce::Point<int> position)
+    {
+#if THARNLY_HOST_X11
+        return parts->viewAttached && clickInWindow (parts->window.id(), position);
+#else
+        return false;
+#endif
     }
 
     juce::StringArray RawHost::valuesToldToControls()

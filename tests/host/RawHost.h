@@ -25,19 +25,25 @@ namespace tharnly::host::testing
     /** What a host does that matters to a plug-in around a program it picks and a state it loads. */
     struct HostModel
     {
-        const char* name;               // what IHostApplication::getName gives
-        bool locksAroundProgramChange;  // holds a non-recursive lock while it sets "Program", taken again in restartComponent
-        bool handlerOffersRunLoop;      // its component handler answers IRunLoop
-        bool applicationOffersRunLoop;  // its host application object answers IRunLoop
-        bool keepsOwnCopy = false;      // keeps its own copy of the values and writes them back, as Ardour does (see RawHost)
+        const char* name;                        // what IHostApplication::getName gives
+        bool locksAroundProgramChange;           // holds a non-recursive lock while it sets "Program", taken again in restartComponent
+        bool handlerOffersRunLoop;               // its component handler answers IRunLoop
+        bool applicationOffersRunLoop;           // its host application object answers IRunLoop
+        bool keepsOwnCopy = false;               // keeps its own copy of the values and writes them back, as Ardour does (see RawHost)
+        bool handlerOffersRunLoopOnceViewOpened = false; // from the first view the host opens on
+        bool queuesOffItsAudioThread = false;    // queues what a restart changed, and edits, into the next block, as Qtractor does (see RawHost)
     };
 
     /** Ardour 7.3: locks around a program change; its handler offers its run loop once the plug-in's window has
-        been opened; it keeps its own copy of the values. */
-    inline HostModel ardour73 (bool windowEverOpened) { return { "Ardour", true, windowEverOpened, false, true }; }
+        been opened (in this run, or before when windowEverOpened); it keeps its own copy of the values. */
+    inline HostModel ardour73 (bool windowEverOpened) { return { "Ardour", true, windowEverOpened, false, true, true }; }
 
     /** Ardour 8.7 and later: no lock around a program change, its host application object offers its run loop. */
     constexpr HostModel ardour87 { "Ardour", false, false, true, true };
+
+    /** Qtractor: no lock, its host application object offers its run loop, and what its restart and edits change
+        goes into the next block's input changes from the calling thread. */
+    constexpr HostModel qtractor { "qtractorVst3PluginHost", false, false, true, false, false, true };
 
     /** Where the host picks a program: its UI thread, or a second thread of its own (Qtractor's MIDI route). */
     enum class PickThread
@@ -67,6 +73,14 @@ namespace tharnly::host::testing
         and when it reads a value marked unread it first writes its copy into the controller. Only what a re-read
         takes in reaches its controls. Its program pick also sends the program as an input change of the next
         block.
+
+        A host that queues off its audio thread does what Qtractor does (src/qtractorVst3Plugin.cpp): each restart,
+        whatever its flags, reads every value from the controller and queues each that differs from what the host
+        shows into the next block's input changes, and so does each edit (performEdit), on the calling thread. That
+        queue holds 8 parameters at first and doubles when more come between two blocks: Qtractor reallocates it
+        then, under its audio thread once that processes the plug-in, which can crash it, so each such growth is
+        recorded as a violation. Its program pick (its MIDI route or its form) also sends the program to the next
+        block.
     */
     class RawHost
     {
@@ -95,8 +109,15 @@ namespace tharnly::host::testing
         /** Opens the plug-in's view in a window of the host's on the X server. Empty on success, else why not. */
         juce::String openView();
 
+        /** A click at a point of the plug-in's view (in the view's own pixels), sent to the window under it. False
+            without a view or when no window of the plug-in's lies there. */
+        bool clickInView (juce::Point<int> position);
+
         /** One block of silence through the instance on an audio thread of the host's; false when it fails. */
         bool processBlock (bool transportPlaying);
+
+        /** Blocks, with the host's loop run a moment between them, for that long; false when one fails. */
+        bool processFor (bool transportPlaying, int milliseconds);
 
         /** Sets the controller's program-change parameter to a program, holding the host's lock meanwhile when
             the host locks there, on the host's UI thread or a second thread of its own. */
@@ -104,6 +125,14 @@ namespace tharnly::host::testing
 
         /** The host sets a parameter (by string ID, normalised) as its controls, automation or scripts do. */
         bool setHostValue (const juce::String& id, double normalised);
+
+        /** Ardour's Reset Plugin: the host reads every value (see readHostValues; a host without its own copy
+            reads the controller), then sets each of the plug-in's own parameters that is off its default back to
+            it, as setHostValue does. */
+        void resetToDefaults();
+
+        /** Every parameter's default, in its own units, as the controller gives it. */
+        ParameterValues defaultValues();
 
         /** The host reads every value (its generic controls, a script, a session save): a host that keeps its own
             copy first writes each value marked unread back into the controller. Returns what it read. */

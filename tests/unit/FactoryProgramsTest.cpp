@@ -79,7 +79,7 @@ TEST (FactoryPrograms, SelectingAProgramWritesItsValues)
 }
 
 // The editor's pick, and the host's outside a VST3 client (no controller to write through), write each
-// value as a complete gesture, in order.
+// value as a complete gesture, in order; the editor's then tells the host of the program.
 TEST (FactoryPrograms, EachWriteIsACompleteGestureInOrder)
 {
     std::vector<std::string> expected;
@@ -102,7 +102,10 @@ TEST (FactoryPrograms, EachWriteIsACompleteGestureInOrder)
         else
             processor.setCurrentProgram (5);
 
-        EXPECT_EQ (recorder.events, expected);
+        auto expectedHere = expected;
+        if (byEditor)
+            expectedHere.push_back ("program");
+        EXPECT_EQ (recorder.events, expectedHere);
     }
 }
 
