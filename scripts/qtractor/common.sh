@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What the Qtractor proofs (scripts/qtractor.sh, scripts/qtractor-program.sh) share: a headless Qtractor run (its
-# own HOME, X server and JACK server, every process stopped by its own id), the windows and waits around it, the
-# save, the argument, run and summary loops, and the state tool (state.py beside this file). Sourced after env.sh;
-# the caller sets step_seconds, rate and session_name and calls qtractor_setup once its arguments are read.
+# What the Qtractor proofs (scripts/qtractor.sh, scripts/qtractor-program.sh, scripts/qtractor-transport.sh) share:
+# a headless Qtractor run (its own HOME, X server and JACK server, every process stopped by its own id), the windows
+# and waits around it, the save, the argument, run and summary loops, and the state tool (state.py beside this
+# file). Sourced after env.sh; the caller sets step_seconds, rate and session_name and calls qtractor_setup once its
+# arguments are read.
 
 qtractor_tools="$top/scripts/qtractor"
 state_tool() { python3 "$qtractor_tools/state.py" "$@"; }
