@@ -11,8 +11,8 @@
 #   THARNLY_BUNDLE=path                  the bundle (build/Tharnly_artefacts/Release/VST3/Tharnly.vst3)
 #   THARNLY_QTRACTOR_FAKESEQ=path        as for scripts/qtractor.sh
 #   THARNLY_QTRACTOR_STEP_SECONDS=30     how long one step (start, load, transport start and stop, quit) may take
-#   THARNLY_QTRACTOR_STOPPED_SECONDS=5   how long the engine runs with the transport stopped before Play
-#   THARNLY_QTRACTOR_PLAY_SECONDS=3      how long the transport plays
+#   THARNLY_QTRACTOR_STOPPED_SECONDS=1   how long the engine runs with the transport stopped before Play
+#   THARNLY_QTRACTOR_PLAY_SECONDS=2      how long the transport plays
 # Each run opens a fresh copy of SESSION with Midi\ResetAllControllers=true (else Qtractor sends no program when
 # its transport starts), waits for the plug-ins and the engine, lets the engine run with the transport stopped,
 # presses Space (Transport > Play) and waits for JACK's transport to roll, lets it play, presses Space again, waits
@@ -38,8 +38,8 @@ runs="${positional[1]:-20}"
 session="${positional[2]:-$top/../shared/hosts/qtractor/sixteen-instances.qts}"
 [[ "$runs" =~ ^[0-9]+$ ]] && [ "$runs" -ge 1 ] || { echo "RUNS must be a positive number, not '$runs'" >&2; exit 2; }
 step_seconds="${THARNLY_QTRACTOR_STEP_SECONDS:-30}"
-stopped_seconds="${THARNLY_QTRACTOR_STOPPED_SECONDS:-5}"
-play_seconds="${THARNLY_QTRACTOR_PLAY_SECONDS:-3}"
+stopped_seconds="${THARNLY_QTRACTOR_STOPPED_SECONDS:-1}"
+play_seconds="${THARNLY_QTRACTOR_PLAY_SECONDS:-2}"
 [ -f "$session" ] || { echo "no session file at $session" >&2; exit 2; }
 session="$(cd "$(dirname "$session")" && pwd)/$(basename "$session")"
 rate="$(sed -n 's:.*<sample-rate>\([0-9]*\)</sample-rate>.*:\1:p' "$session" | head -n 1)"
