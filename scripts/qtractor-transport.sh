@@ -18,9 +18,10 @@
 # presses Space (Transport > Play) and waits for JACK's transport to roll, lets it play, presses Space again, waits
 # for it to stop, and quits Qtractor with SIGTERM.
 # Each run ends as "kept running", "CRASHED" (Qtractor died at any step: its signal or exit status, and when the
-# kernel leaves a core dump in Qtractor's folder, the top frames of the thread that crashed; every thread's
-# backtrace goes to the run's backtrace.txt), "FAULT" (it kept running, but Qt printed a warning about threads,
-# "Timers cannot be started from another thread" and the like) or "HARNESS FAILURE" (no verdict).
+# kernel leaves a core dump in Qtractor's folder, the top frames of the thread that crashed and of the main (GUI)
+# thread; every thread's backtrace and the crashed thread's registers go to the run's backtrace.txt), "FAULT" (it
+# kept running, but Qt printed a warning about threads, "Timers cannot be started from another thread" and the
+# like) or "HARNESS FAILURE" (no verdict).
 # Ends with 'N of RUNS runs crashed'; exits 1 when a run crashed or showed a fault, 2 when none did but one had a
 # harness failure (or the arguments are wrong), 0 otherwise.
 set -uo pipefail
