@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# What the Qtractor proofs (scripts/qtractor.sh, scripts/qtractor-program.sh) share: a headless Qtractor run (its
-# own HOME, X server and JACK server, every process stopped by its own id), the windows and waits around it, the
-# save, the argument, run and summary loops, and the state tool (state.py beside this file). Sourced after env.sh;
-# the caller sets step_seconds, rate and session_name and calls qtractor_setup once its arguments are read.
+# What the Qtractor proofs (scripts/qtractor.sh, scripts/qtractor-program.sh, scripts/qtractor-transport.sh) share:
+# a headless Qtractor run (its own HOME, X server and JACK server, every process stopped by its own id), the windows
+# and waits around it, the save, the argument, run and summary loops, and the state tool (state.py beside this
+# file). Sourced after env.sh; the caller sets step_seconds, rate and session_name and calls qtractor_setup once its
+# arguments are read.
 
 qtractor_tools="$top/scripts/qtractor"
 state_tool() { python3 "$qtractor_tools/state.py" "$@"; }
@@ -87,19 +88,21 @@ q_pid="" jack_pid="" xvfb_pid="" scratch="" side_pids=()
 alive() {  # the process exists and is not a zombie
     [ -n "$1" ] && [ -r "/proc/$1/stat" ] && [ "$(sed 's/^.*) \(.\).*/\1/' "/proc/$1/stat" 2>/dev/null)" != Z ]
 }
-stopped=""
-stop_pid() {  # pid seconds: TERM, then KILL after that long; sets stopped to exited, killed or gone
+stopped="" stopped_status=""
+stop_pid() {  # pid seconds: TERM, then KILL after that long; sets stopped to exited, killed or gone, and
+              # stopped_status to the process's exit status (128 + the signal when a signal ended it)
     local pid="$1" limit="$2" _
-    stopped=gone
+    stopped=gone stopped_status=""
     [ -n "$pid" ] || return 0
-    alive "$pid" || { wait "$pid" 2>/dev/null; return 0; }
+    alive "$pid" || { wait "$pid" 2>/dev/null; stopped_status=$?; return 0; }
     kill -TERM "$pid" 2>/dev/null
     for _ in $(seq 1 $((limit * 10))); do
-        alive "$pid" || { wait "$pid" 2>/dev/null; stopped=exited; return 0; }
+        alive "$pid" || { wait "$pid" 2>/dev/null; stopped_status=$?; stopped=exited; return 0; }
         sleep 0.1
     done
     kill -KILL "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
+    stopped_status=$?
     stopped=killed
 }
 stop_run() {
@@ -133,8 +136,9 @@ windows() {
 # The first mapped window whose name matches the extended regex.
 window_named() { windows | RE="$1" awk -F'\t' '$2 == 1 && $3 ~ ENVIRON["RE"] { print $1; exit }'; }
 
-# Waits until the command succeeds or $step_seconds pass, failing early when Qtractor has exited. Polls every
-# $poll seconds (0.2 unless set for the call).
+# Waits until the command succeeds or $step_seconds pass, failing early when Qtractor has exited (its exit status
+# then in q_status). Polls every $poll seconds (0.2 unless set for the call).
+q_status=""
 wait_for() {
     local what="$1" deadline=$((SECONDS + step_seconds))
     shift
@@ -142,7 +146,8 @@ wait_for() {
         "$@" && return 0
         if [ -n "$q_pid" ] && ! alive "$q_pid"; then
             wait "$q_pid" 2>/dev/null
-            fail_reason="Qtractor exited (status $?) while waiting for $what"
+            q_status=$?
+            fail_reason="Qtractor exited (status $q_status) while waiting for $what"
             return 1
         fi
         if [ "$SECONDS" -ge "$deadline" ]; then
