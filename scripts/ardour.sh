@@ -14,7 +14,7 @@
 # the build folder's ardour/).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
-lua_scripts="$top/scripts/ardour"
+source "$top/scripts/ardour/common.sh"
 step_seconds="${THARNLY_ARDOUR_STEP_SECONDS:-30}"
 # A value read back must be the program's to float rounding; the printed values have nine decimals.
 tolerance=0.00001
@@ -31,13 +31,7 @@ mkdir -p "$logs"
 start_test_sandbox --no-display
 session="$test_sandbox/session"
 
-# Ardour finds VST3 bundles in ~/.vst3 and takes the scanner's cache only when the cache is newer than the
-# module, to the second: the copy is made a minute old so a scan in the same second still counts.
-mkdir -p "$HOME/.vst3"
-cp -r "$bundle" "$HOME/.vst3/Tharnly.vst3"
-find "$HOME/.vst3/Tharnly.vst3" -exec touch -d '1 minute ago' {} +
-uid="$(LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -f -v "$HOME/.vst3/Tharnly.vst3" 2>&1 \
-       | sed -n 's/.*VST3Info uid="\([0-9A-Fa-f]*\)".*/\1/p' | head -n 1)"
+scan_bundle "$bundle"
 if [ -z "$uid" ]; then
     echo "Ardour's scanner found no plug-in in $bundle"
     echo "0 passed, 1 failed"
@@ -48,48 +42,6 @@ fi
 # program 1 so that each one is a real change, and end with program 0.
 awk -F'\t' '$1 == "program" { print $2 "\t" $3 }' "$logs/programs.tsv" > "$logs/picks.tsv"
 { tail -n +2 "$logs/picks.tsv"; head -n 1 "$logs/picks.tsv"; } > "$logs/pick-order.tsv"
-
-notes=()
-
-# Runs one Lua script in ardour7-lua (further arguments are VAR=value settings for it), stdout to <log>.out
-# and stderr to <log>.err. A step is the time between two lines on stdout: when one takes longer than
-# $step_seconds, Ardour is killed. Sets last_marker (the last marker line, empty when none came), finished
-# (it printed "done") and ended ("exit N", or "killed" for a hang).
-run_ardour() {
-    local log="$1" script="$2"
-    shift 2
-    env "$@" ardour7-lua "$lua_scripts/$script" > "$log.out" 2> "$log.err" < /dev/null &
-    local pid=$! seen=0 quiet=0 lines state
-    ended=""
-    while [ -z "$ended" ]; do
-        sleep 0.2
-        # The wrapper execs Ardour's own binary, so pid is Ardour: a zombie has ended and waits to be reaped.
-        state="$(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null || true)"
-        if [ -z "$state" ] || [ "$state" = Z ]; then
-            local status=0
-            wait "$pid" || status=$?
-            ended="exit $status"
-            break
-        fi
-        lines="$(wc -l < "$log.out")"
-        if [ "$lines" -ne "$seen" ]; then
-            seen=$lines
-            quiet=0
-        elif [ $((quiet += 1)) -ge $((step_seconds * 5)) ]; then
-            kill -KILL "$pid" 2>/dev/null || true
-            wait "$pid" 2>/dev/null || true
-            ended="killed"
-        fi
-    done
-    last_marker="$(grep -E '^(started|session|inserted|set|unlisted|picking|picked|value|saved|loaded|done)(\s|$)' "$log.out" | tail -n 1 || true)"
-    finished=false
-    [ "${last_marker%%$'\t'*}" = "done" ] && finished=true
-    if $finished && [ "$ended" != "exit 0" ]; then
-        # Ardour 7.3 sometimes aborts or hangs in its own teardown, with or without a plug-in.
-        notes+=("$script ($(basename "$log")) ${ended/killed/hung} after it had finished: Ardour's own teardown")
-    fi
-    return 0
-}
 
 # What Ardour was doing when a run stopped early, from its last marker.
 describe_stop() {
