@@ -1,8 +1,10 @@
 """Qtractor's parameter form for Tharnly, read and worked through the accessibility bus (AT-SPI), for
 scripts/qtractor-program.sh. The form shows Qtractor's own copy of the values: each row's slider, check box or
 spin box and its display label follow that copy, never the plug-in directly.
-  form.py centre ROLE NAME      the screen centre "x y" of the main window's showing ROLE NAME ("list item
-                                Tharnly": the track's plug-in; "check box" Play: the transport's button)
+  form.py centre ROLE NAME [form]
+                                the screen centre "x y" of the main window's (or the form's) showing ROLE NAME
+                                ("list item" Tharnly: the track's plug-in; "check box" Play: the transport's
+                                button; in the form, "check box" Edit: opens the plug-in's own window)
   form.py page NAME             shows the form's page NAME
   form.py set-program VALUE     sets the form's Program box, as typing VALUE into it does
   form.py dump                  the form's rows: name, widget, value, display
@@ -10,6 +12,8 @@ spin box and its display label follow that copy, never the plug-in directly.
                                 matching programs, the Program row's display, the closest program and how it differs
   form.py latency               the median time Qtractor takes to answer one call on the bus, in milliseconds
   form.py png OUT.png           converts an xwd picture on stdin
+  form.py region X Y W H        of an xwd picture on stdin, that rectangle's mean brightness (0..255) and a
+                                digest of its pixels
 Exits 3 when the form or a widget cannot be read (Qtractor gone, form closed, a widget replaced meanwhile).
 Runs under Debian's own python3 (python3-gi, gir1.2-atspi-2.0).
 """
@@ -59,10 +63,12 @@ def find(o, test):
 
 
 def window(Atspi, form):
-    """The plug-in's form (its title starts with the plug-in's name) or Qtractor's main window."""
+    """The plug-in's form (its title starts with the plug-in's name) or Qtractor's main window. The plug-in's own
+    window, once open, has the form's title but no children on the bus: the plug-in draws it."""
     for w in children(application(Atspi)):
         name = w.get_name()
-        if (name.startswith("Tharnly - ") if form else w.get_role_name() == "frame" and not name.startswith("Tharnly")):
+        if (name.startswith("Tharnly - ") and w.get_child_count() > 0 if form
+                else w.get_role_name() == "frame" and not name.startswith("Tharnly")):
             return w
     raise Unreadable("no %s window" % ("form" if form else "main"))
 
@@ -142,7 +148,8 @@ def show(Atspi, programs_tsv):
                      "; ".join(diffs[closest][:6]) + (" ..." if len(diffs[closest]) > 6 else "")]))
 
 
-def png(out):
+def xwd_rows():
+    """The xwd picture on stdin as rows of RGB bytes."""
     data = sys.stdin.buffer.read()
     header = struct.unpack(">25I", data[:100])
     header_size, _, fmt, _, width, height = header[:6]
@@ -158,23 +165,43 @@ def png(out):
             rgb[0::3], rgb[1::3], rgb[2::3] = row[2::n], row[1::n], row[0::n]
         else:
             rgb[0::3], rgb[1::3], rgb[2::3] = row[n - 3::n], row[n - 2::n], row[n - 1::n]
-        rows_out.append(b"\0" + bytes(rgb))
+        rows_out.append(bytes(rgb))
+    return width, height, rows_out
+
+
+def png(out):
+    width, height, rgb_rows = xwd_rows()
 
     def chunk(kind, body):
         return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff)
 
     open(out, "wb").write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-                          + chunk(b"IDAT", zlib.compress(b"".join(rows_out), 6)) + chunk(b"IEND", b""))
+                          + chunk(b"IDAT", zlib.compress(b"".join(b"\0" + r for r in rgb_rows), 6)) + chunk(b"IEND", b""))
+
+
+def region(x, y, w, h):
+    width, height, rgb_rows = xwd_rows()
+    if x < 0 or y < 0 or x + w > width or y + h > height:
+        raise Unreadable("the picture is %dx%d, the region %dx%d at %d,%d" % (width, height, w, h, x, y))
+    pixels = b"".join(r[3 * x:3 * (x + w)] for r in rgb_rows[y:y + h])
+    print("%.0f %08x" % (sum(pixels) / len(pixels), zlib.crc32(pixels)))
 
 
 def main(cmd, args):
     if cmd == "png":
         return png(args[0])
+    if cmd == "region":
+        try:
+            return region(*map(int, args))
+        except (Unreadable, struct.error, ValueError) as e:  # no picture (the window gone) or a short one
+            print("cannot read the picture: %s" % e, file=sys.stderr)
+            sys.exit(3)
     Atspi = atspi()
     try:
         # A real click, not the bus's own action: a toolbar button's "Toggle" changes its look, not its action.
         if cmd == "centre":
-            found = find(window(Atspi, False), lambda o: o.get_role_name() == args[0] and o.get_name() == args[1]
+            found = find(window(Atspi, args[2:] == ["form"]),
+                         lambda o: o.get_role_name() == args[0] and o.get_name() == args[1]
                          and o.get_state_set().contains(Atspi.StateType.SHOWING))
             if found is None:
                 raise Unreadable("no %s %s" % (args[0], args[1]))
