@@ -1148,12 +1148,13 @@ namespace tharnly::host::testing
 
         // JUCE 7.0.5's client announces a latency that activation changed from a message thread of its own
         // while no view is open, at a moment of its choosing. A user picks a program long after activation, so
-        // the host waits for the announcement before going on (bounded: a plug-in that never makes it fails).
+        // the host waits until it has carried the announcement out before going on (bounded: a plug-in that
+        // never makes it fails).
         const auto announced = pumpUntil ([this]
                                           {
                                               const auto calls = getCalls();
                                               return std::any_of (calls.begin(), calls.end(), [] (const HandlerCall& call)
-                                                                  { return call.name == "restartComponent" && (call.restartFlags & Vst::kLatencyChanged) != 0; });
+                                                                  { return call.name == "restartComponent" && (call.restartFlags & Vst::kLatencyChanged) != 0 && call.delivered; });
                                           },
                                           longestAnnouncementWaitMs);
         return announced ? juce::String() : "The plug-in never announced the latency its activation changed";
