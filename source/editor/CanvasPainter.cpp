@@ -13,7 +13,10 @@ namespace tharnly
         // The panel painter draws in base coordinates, this far above where the widgets sit.
         constexpr int panelShift = 40;
         constexpr float screwInset = 10.0f;
+        constexpr float screwRadius = 6.5f; // its shadow; the head is a unit smaller
         constexpr float glowRestLevel = 0.001f; // at or below, the glow is not drawn
+
+        constexpr float panelScrewInset = 11.0f;
 
         constexpr int grainSize = 200;
         constexpr juce::int64 grainSeed = 912559;
@@ -67,7 +70,7 @@ namespace tharnly
         void drawScrew (juce::Graphics& g, float x, float y)
         {
             g.setColour (juce::Colour (0xb0000000));
-            g.fillEllipse (x - 6.5f, y - 6.5f, 13.0f, 13.0f);
+            g.fillEllipse (x - screwRadius, y - screwRadius, 2.0f * screwRadius, 2.0f * screwRadius);
 
             g.setGradientFill (juce::ColourGradient (juce::Colour (0xff7c736a), x - 2.2f, y - 2.2f, juce::Colour (0xff2a2622), x + 3.3f, y + 3.3f, true));
             g.fillEllipse (x - 5.5f, y - 5.5f, 11.0f, 11.0f);
@@ -139,11 +142,27 @@ namespace tharnly
         g.setColour (juce::Colour (0xcc231810));
         g.drawLine (x + 6.0f, y + h - 2.4f, x + w - 6.0f, y + h - 2.4f, 1.2f);
 
-        constexpr float panelScrewInset = 11.0f;
         drawScrew (g, x + panelScrewInset, y + panelScrewInset);
         drawScrew (g, x + w - panelScrewInset, y + panelScrewInset);
         drawScrew (g, x + panelScrewInset, y + h - panelScrewInset);
         drawScrew (g, x + w - panelScrewInset, y + h - panelScrewInset);
+    }
+
+    std::vector<juce::Rectangle<float>> OrvexEditor::panelScrews()
+    {
+        std::vector<juce::Rectangle<float>> screws;
+        const auto addScrews = [&screws] (const PanelRect& panel)
+        {
+            const auto area = juce::Rectangle<float> ((float) panel.x, (float) (panel.y + panelShift), (float) panel.w, (float) panel.h)
+                                  .reduced (panelScrewInset);
+            for (auto centre : { area.getTopLeft(), area.getTopRight(), area.getBottomLeft(), area.getBottomRight() })
+                screws.push_back (juce::Rectangle<float> (2.0f * screwRadius, 2.0f * screwRadius).withCentre (centre));
+        };
+        for (const auto& panel : upperPanels)
+            addScrews (panel);
+        for (const auto& panel : lowerPanels)
+            addScrews (panel);
+        return screws;
     }
 
     void OrvexEditor::paintCanvas (juce::Graphics& g)

@@ -82,7 +82,7 @@ namespace tharnly
             { nextPresetButton, { 848, 34, 28, 28 }, nullptr },
             { outputMeter, { 798, 468, 86, 96 }, nullptr },
             { deltaButton, { 812, 96, 56, 16 }, "deltaMode" },
-            { gainMatchButton, { 622, 558, 154, 18 }, "autoGain" },
+            { gainMatchButton, { 634, 558, 128, 18 }, "autoGain" },
         };
     }
 

@@ -165,6 +165,8 @@ namespace tharnly
         void paintSafetyLamp (juce::Graphics&) const;
         void paintRecordingGlow (juce::Graphics&) const;
         void drawGrainPanel (juce::Graphics&, juce::Rectangle<int> area, bool highlighted) const;
+        /** The panels' corner screws on the canvas, where the widgets sit, each as its circle's bounds. */
+        static std::vector<juce::Rectangle<float>> panelScrews();
 
         // Where the SAFETY lamp, its glow and its caption sit, and the recording glow's circle (canvas units).
         static inline const juce::Rectangle<int> safetyLamp { 880, 99, 8, 8 };

@@ -13,6 +13,7 @@ namespace tharnly
 
         OrvexEditor::ScaleCanvas& canvas() { return editor.canvas; }
         std::vector<OrvexEditor::MainPanelWidget> mainPanelWidgets() { return editor.mainPanelWidgets(); }
+        static std::vector<juce::Rectangle<float>> panelScrews() { return OrvexEditor::panelScrews(); }
         const std::vector<OrvexEditor::DrawerTab>& tabs() const { return editor.tabs; }
         const juce::String& selectedTab() const { return editor.selectedTab; }
         int hoveredTab() const { return editor.hoveredTab; }

@@ -70,7 +70,7 @@ namespace
         { "", { 848, 34, 28, 28 }, nullptr },
         { "", { 798, 468, 86, 96 }, nullptr },
         { "DELTA", { 812, 96, 56, 16 }, "deltaMode" },
-        { "GAIN MATCH", { 622, 558, 154, 18 }, "autoGain" },
+        { "GAIN MATCH", { 634, 558, 128, 18 }, "autoGain" },
     };
 
     juce::String captionOf (juce::Component& component)
@@ -140,6 +140,26 @@ TEST_F (MainPanel, EveryWidgetSitsWhereDesignedWithItsCaption)
 
     // Only the canvas and the host's resize corner are the editor's own children.
     EXPECT_LE (editor->getNumChildComponents(), 2);
+}
+
+TEST_F (MainPanel, NoButtonCoversAPanelScrew)
+{
+    // A button's face is opaque; a knob leaves its corners to the panel.
+    const auto screws = EditorTestAccess::panelScrews();
+    ASSERT_FALSE (screws.empty());
+    for (auto* child : access().canvas().getChildren())
+    {
+        if (! child->isVisible() || dynamic_cast<juce::Button*> (child) == nullptr)
+            continue;
+        const auto face = child->getBounds().toFloat();
+        for (auto screw : screws)
+        {
+            const auto centre = screw.getCentre();
+            const juce::Point<float> nearest { juce::jlimit (face.getX(), face.getRight(), centre.x), juce::jlimit (face.getY(), face.getBottom(), centre.y) };
+            EXPECT_GE (nearest.getDistanceFrom (centre), screw.getWidth() / 2.0f)
+                << captionOf (*child) << " " << face.toString() << " covers the screw at " << centre.toString();
+        }
+    }
 }
 
 TEST_F (MainPanel, EveryBoundControlMovesItsParameterInOneGesture)
