@@ -211,6 +211,13 @@ namespace tharnly
     void HostControllerLink::showValuesOnController()
     {
         const juce::ScopedLock scope (lock);
+        showParameterValuesOnController();
+        showProgram (processor.getCurrentProgram());
+    }
+
+    void HostControllerLink::showParameterValuesOnController()
+    {
+        const juce::ScopedLock scope (lock);
         if (controller == nullptr || ! mapParameterIds())
             return;
 
@@ -223,7 +230,6 @@ namespace tharnly
             if (std::abs (controller->getParamNormalized (parameterIds[index]) - (Steinberg::Vst::ParamValue) value) >= sameNormalisedValue)
                 controller->setParamNormalized (parameterIds[index], (Steinberg::Vst::ParamValue) value);
         }
-        showProgram (processor.getCurrentProgram());
     }
 
     bool HostControllerLink::isBuiltOnArdour (const juce::String& hostName)

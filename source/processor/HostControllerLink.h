@@ -106,9 +106,12 @@ namespace tharnly
         void showProgramOnController (int program);
 
         /**
-            Shows every parameter's value and the current program on the controller, as the host's own
-            setComponentState would. The values are the parameters' already, so nothing reaches the processor.
+            Shows every parameter's value on the controller, as the host's own setComponentState would. The values
+            are the parameters' already, so nothing reaches the processor. The "Program" parameter is left alone.
         */
+        void showParameterValuesOnController();
+
+        /** showParameterValuesOnController, and the current program. */
         void showValuesOnController();
 
         /**

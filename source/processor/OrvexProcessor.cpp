@@ -259,10 +259,12 @@ namespace tharnly
             return;
         }
 
-        // The client reports the program to the host as an edit too, and asks it to read every value again: the
-        // controller is shown what the plug-in runs first, values the host sent through its blocks among them.
+        // The client reports the program to the host as an edit too, and asks it to read every value again, at
+        // once on the host's UI thread: the controller shows what the plug-in runs first, values the host sent
+        // through its blocks among them. Its "Program" parameter still shows the program before, which is how the
+        // client knows to report the change.
+        hostLink.showParameterValuesOnController();
         updateHostDisplay (juce::AudioProcessor::ChangeDetails().withProgramChanged (true));
-        hostLink.showValuesOnController();
     }
 
     const juce::String OrvexProcessor::getProgramName (int index)

@@ -33,14 +33,6 @@ namespace
     /** Long enough for what a pick leaves to reach the host's copy, and for a view's loop to serve anything
         that waits: many blocks and many of the editor's timer ticks. */
     constexpr int settleMs = 600;
-
-
-    void expectShows (const char* view, const std::optional<ParameterValues>& values, const ParameterValues& expected, double tolerance)
-    {
-        ASSERT_TRUE (values.has_value()) << view << ": none";
-        const auto differing = valueDifferences (*values, expected, tolerance);
-        EXPECT_TRUE (differing.isEmpty()) << view << ": " << differing.joinIntoString ("; ");
-    }
 } // namespace
 
 TEST (HostedLateReread, AResetAfterAPickSurvivesAViewOpenedLater)

@@ -34,10 +34,6 @@ namespace
     /** Long enough for anything the plug-in does after a pick: many blocks and turns of the host's loop. */
     constexpr int settleMs = 500;
 
-    /** Clicks in the plug-in's window: how long one may take to show, how many are tried, and bounds on the
-        waits around them (a window that is still settling may lose a click). */
-    constexpr int clickShowsMs = 500, mostClicks = 20, briefingClickShowsMs = 1000, longestWindowWaitMs = 30000;
-
     /** A bound on how long the host's values may take to follow the user's pick: a few blocks and loop turns. */
     constexpr int longestFollowMs = 5000;
 
@@ -90,51 +86,15 @@ TEST (HostedLiveQueue, TheUsersPickInThePlugInsWindowReachesQtractorAFewEditsAtA
     // A user of its own, who has not met the briefing yet: it covers the panel until skipped.
     const auto home = freshTestFolder ("live-queue-home");
     const ScopedHome scopedHome (home);
-    const auto briefingSettings = home.getChildFile (".QuellanPlugins/QuellanPlugins.settings");
 
     RawHost host (qtractor);
     const auto started = host.start();
     ASSERT_TRUE (started.isEmpty()) << started;
-
-    // At scale 1 with the vault closed, so the view's pixels are the window's design units.
-    const auto state = host.saveState();
-    ASSERT_TRUE (state.has_value());
-    auto pluginXml = juce::AudioProcessor::getXmlFromBinary (state->getData(), (int) state->getSize());
-    ASSERT_NE (pluginXml, nullptr);
-    pluginXml->setAttribute ("guiScaleUI", 1.0);
-    pluginXml->setAttribute ("vaultOpenUI", 0);
-    juce::MemoryBlock scaled;
-    juce::AudioProcessor::copyXmlToBinary (*pluginXml, scaled);
-    ASSERT_TRUE (host.loadState (scaled));
-
-    const auto opened = host.openView();
+    const auto opened = openViewAtDesignScale (host, false);
     ASSERT_TRUE (opened.isEmpty()) << opened;
-    ASSERT_TRUE (host.processFor (false, settleMs));
-
-    const juce::Point<int> skipBriefing { 245, 494 }, nextPreset { 862, 48 }; // the buttons' centres at scale 1
-    ASSERT_TRUE (host.pumpUntil ([&]
-                                 {
-                                     host.clickInView (skipBriefing);
-                                     return host.pumpUntil ([&] { return briefingSettings.loadFileAsString().contains ("seen_"); }, briefingClickShowsMs);
-                                 },
-                                 longestWindowWaitMs))
-        << "the briefing never took a click";
-
-    // The user steps to the next program; a click that comes while the window still settles may be lost.
-    const auto programNow = [&]
-    {
-        const auto saved = host.saveState();
-        const auto read = saved.has_value() ? valuesInState (*saved) : std::nullopt;
-        return read.has_value() ? read->program : -1;
-    };
-    ASSERT_EQ (programNow(), 0);
     const auto callsBeforePick = host.getCalls().size();
-    for (int clicks = 0; clicks < mostClicks && programNow() == 0; ++clicks)
-    {
-        host.clickInView (nextPreset);
-        ASSERT_TRUE (host.processFor (false, clickShowsMs));
-    }
-    ASSERT_NE (programNow(), 0) << "the next-program button never took a click";
+    const auto picked = pickNextProgramInView (host, home, false);
+    ASSERT_TRUE (picked.isEmpty()) << picked;
 
     // Qtractor's form follows the user's pick (a click that came late may have stepped once more), through edits
     // that never came in a burst.

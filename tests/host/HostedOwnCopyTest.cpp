@@ -5,6 +5,7 @@
 // be written back over the program, and the plug-in would run and save a mix of two programs. A state loaded after
 // the pick must still win over anything the pick left.
 
+#include "HostTestSupport.h"
 #include "RawHost.h"
 
 #include <gtest/gtest.h>
@@ -60,13 +61,6 @@ namespace
             if (juce::Time::getMillisecondCounter() >= end)
                 return false;
         }
-    }
-
-    void expectShows (const char* view, const std::optional<ParameterValues>& values, const ParameterValues& expected, double tolerance)
-    {
-        ASSERT_TRUE (values.has_value()) << view << ": none";
-        const auto differing = valueDifferences (*values, expected, tolerance);
-        EXPECT_TRUE (differing.isEmpty()) << view << ": " << differing.joinIntoString ("; ");
     }
 
     void expectNoViolations (const RawHost& host)
@@ -163,4 +157,48 @@ TEST (HostedOwnCopy, AStateLoadedRightAfterAPickStillWins)
     expectShows ("the host's values", host.readHostValues(), *savedValues, hostTextTolerance);
     host.tearDown();
     expectNoViolations (host);
+}
+
+TEST (HostedOwnCopy, AValueTheHostSetSurvivesTheUsersPickInThePlugInsWindow)
+{
+    // The user's pick reaches the host as edits, and JUCE's client then asks the host, on its own stack, to read
+    // every value again: the controller must show what the host sent through its blocks by then, or the host
+    // takes the controller's older value into its copy and writes it back.
+    if (! canOpenWindows())
+        GTEST_SKIP() << "needs an X server (scripts/test.sh starts one)";
+
+    const std::pair<const char*, HostModel> hosts[] { { "Ardour 7.3", ardour73 (true) }, { "Ardour 8.7 and later", ardour87 } };
+    for (const auto& [name, model] : hosts)
+    {
+        SCOPED_TRACE (name);
+
+        // A user of its own, who has not met the briefing yet: it covers the panel until skipped.
+        const auto home = freshTestFolder ("own-copy-home");
+        const ScopedHome scopedHome (home);
+        RawHost host (model);
+        const auto started = host.start();
+        ASSERT_TRUE (started.isEmpty()) << started;
+        const auto opened = openViewAtDesignScale (host, false);
+        ASSERT_TRUE (opened.isEmpty()) << opened;
+
+        // The host sets a value the programs leave alone, and its next block brings it in; nothing reads it.
+        ASSERT_TRUE (host.setHostValue (valueTheProgramLeaves, 0.9));
+        ASSERT_TRUE (host.processBlock (false));
+        const auto valuesBeforePick = host.pluginValues();
+        ASSERT_TRUE (valuesBeforePick.has_value());
+        const ParameterValues leftAlone { { valueTheProgramLeaves, valuesBeforePick->at (valueTheProgramLeaves) } };
+
+        const auto picked = pickNextProgramInView (host, home, false);
+        ASSERT_TRUE (picked.isEmpty()) << picked;
+        host.readHostValues();
+        ASSERT_TRUE (host.processBlock (false));
+        host.pump (blockGapMs);
+
+        expectShows ("the plug-in's value the program leaves alone", host.pluginValues(), leftAlone, stateTolerance);
+        expectShows ("the host's value the program leaves alone", host.readHostValues(), leftAlone, hostTextTolerance);
+        host.tearDown();
+        const auto violations = host.getViolations();
+        EXPECT_TRUE (violations.isEmpty()) << violations.joinIntoString ("\n");
+        home.deleteRecursively();
+    }
 }

@@ -5,7 +5,10 @@
 
 #include "HostedPlugin.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
+#include <optional>
 
 namespace tharnly::host::testing
 {
@@ -54,5 +57,13 @@ namespace tharnly::host::testing
                 differing.add (id + " " + juce::String (found->second) + ", expected " + juce::String (value));
         }
         return differing;
+    }
+
+    /** Expects a view of the values (the plug-in's, the host's, a saved state's) to show the expected ones. */
+    inline void expectShows (const char* view, const std::optional<ParameterValues>& values, const ParameterValues& expected, double tolerance)
+    {
+        ASSERT_TRUE (values.has_value()) << view << ": none";
+        const auto differing = valueDifferences (*values, expected, tolerance);
+        EXPECT_TRUE (differing.isEmpty()) << view << ": " << differing.joinIntoString ("; ");
     }
 } // namespace tharnly::host::testing

@@ -1532,4 +1532,58 @@ namespace tharnly::host::testing
             return std::nullopt;
         return StateValues { parameterValuesIn (*plugin), plugin->getIntAttribute ("currentPreset", -1) };
     }
+
+    juce::String openViewAtDesignScale (RawHost& host, bool transportPlaying)
+    {
+        const auto state = host.saveState();
+        auto pluginXml = state.has_value() ? juce::AudioProcessor::getXmlFromBinary (state->getData(), (int) state->getSize()) : nullptr;
+        if (pluginXml == nullptr)
+            return "no state to open the window from";
+        pluginXml->setAttribute ("guiScaleUI", 1.0);
+        pluginXml->setAttribute ("vaultOpenUI", 0);
+        juce::MemoryBlock scaled;
+        juce::AudioProcessor::copyXmlToBinary (*pluginXml, scaled);
+        if (! host.loadState (scaled))
+            return "the scaled state did not load";
+
+        if (const auto opened = host.openView(); opened.isNotEmpty())
+            return opened;
+        constexpr int settleMs = 500;
+        return host.processFor (transportPlaying, settleMs) ? juce::String() : "a block failed";
+    }
+
+    juce::String pickNextProgramInView (RawHost& host, const juce::File& home, bool transportPlaying)
+    {
+        // Clicks in the window: how long one may take to show, how many are tried, and a bound on the wait
+        // around them (a window that is still settling may lose a click).
+        constexpr int clickShowsMs = 500, mostClicks = 20, briefingClickShowsMs = 1000, longestWindowWaitMs = 30000;
+        const juce::Point<int> skipBriefing { 245, 494 }, nextPreset { 862, 48 }; // the buttons' centres at scale 1
+        const auto briefingSettings = home.getChildFile (".QuellanPlugins/QuellanPlugins.settings");
+        const auto skipped = host.pumpUntil ([&]
+                                             {
+                                                 host.clickInView (skipBriefing);
+                                                 return host.pumpUntil ([&] { return briefingSettings.loadFileAsString().contains ("seen_"); },
+                                                                        briefingClickShowsMs);
+                                             },
+                                             longestWindowWaitMs);
+        if (! skipped)
+            return "the briefing never took a click";
+
+        const auto programNow = [&]
+        {
+            const auto saved = host.saveState();
+            const auto read = saved.has_value() ? valuesInState (*saved) : std::nullopt;
+            return read.has_value() ? read->program : -1;
+        };
+        const auto programBefore = programNow();
+        for (int clicks = 0; clicks < mostClicks; ++clicks)
+        {
+            host.clickInView (nextPreset);
+            if (! host.processFor (transportPlaying, clickShowsMs))
+                return "a block failed";
+            if (programNow() != programBefore)
+                return {};
+        }
+        return "the next-program button never took a click";
+    }
 } // namespace tharnly::host::testing

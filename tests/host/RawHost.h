@@ -208,4 +208,16 @@ namespace tharnly::host::testing
         int program = -1;
     };
     std::optional<StateValues> valuesInState (const juce::MemoryBlock& state);
+
+    /** Opens the plug-in's window at scale 1 with the vault closed (a state loaded for it), so the view's pixels
+        are the window's design units, and runs blocks while it settles. Empty on success, else what failed. */
+    juce::String openViewAtDesignScale (RawHost& host, bool transportPlaying);
+
+    /**
+        The user's pick in the plug-in's window that openViewAtDesignScale opened, as a new user makes it: the
+        briefing that covers the panel skipped, then the next-program button clicked until the program moves on
+        (one click that came late may step it once more). HOME must be a folder of the test's own, set before the
+        host started. Empty when the program moved; else what failed.
+    */
+    juce::String pickNextProgramInView (RawHost& host, const juce::File& home, bool transportPlaying);
 } // namespace tharnly::host::testing
