@@ -5,12 +5,14 @@
 # value at its default. Ardour 7.3 offers the plug-in no run loop until its window opens, so whatever the plug-in
 # left waiting for that loop arrives right when the window opens, after the Reset and before the save.
 #   scripts/ardour-window.sh [RUNS]          RUNS fresh Ardours (12), the bundle from the build folder
+#   scripts/ardour-window.sh --window-pick [RUNS]
+#                                            the user's pick in Tharnly's own window instead (see below)
 #   THARNLY_BUNDLE=path                      another bundle (the test host is still the build folder's)
 #   THARNLY_ARDOUR_STEP_SECONDS=30           how long one step (start, a window or menu, the save, the quit) may take
 # Each run, in a fresh HOME, X server and copy of one session (a stereo track holding Tharnly, made by a headless
 # Ardour), does what a user does:
 #   1  opens the session in the GUI Ardour (the Dummy backend) with Tharnly's window closed
-#   2  Window > Scripting, types a line that runs scripts/ardour/set-values.lua (Crunch, Output and Machine Drift
+#   2  Window > Scripting, types a line that runs scripts/ardour/set-values.lua (Crunch, Output, Machine Drift, Filter Cutoff
 #      set through Ardour, nothing read) and presses Run, then closes that window the same way
 #   3  the Mixer (Alt+M); right-click Tharnly in the strip's processor box, Presets > "Destroyed Loop" (the menu
 #      walked with the keyboard: Ardour lists a plug-in's programs sorted by name)
@@ -25,10 +27,20 @@
 # by that row. Logs and a picture of the screen at each step go to build/ardour-window/run-NN/ (or the build
 # folder's). Ends with 'N passed, N failed, N harness failures'; exits 1 when a run failed, 2 when none did but one
 # had no verdict.
+# With --window-pick, steps 3 and 4 give way to the user's own pick: Tharnly's window opened (double-click), its
+# first-run briefing skipped and its next-program arrow clicked, then as in step 5. The values Ardour set are
+# Crunch, Output and Machine Drift, which every program writes, and Filter Cutoff, which none does: the saved
+# session must hold the picked program with Ardour's Filter Cutoff. JUCE's client asks Ardour to read every value
+# again at once at that pick, and Ardour takes whatever the plug-in's controller holds over its own copy.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/env.sh"
 source "$top/scripts/ardour/common.sh"
 
+scenario=reset
+if [ "${1:-}" = --window-pick ]; then
+    scenario=window-pick
+    shift
+fi
 runs="${1:-12}"
 [[ "$runs" =~ ^[0-9]+$ ]] && [ "$runs" -ge 1 ] || { echo "RUNS must be a positive number, not '$runs'" >&2; exit 2; }
 step_seconds="${THARNLY_ARDOUR_STEP_SECONDS:-30}"
@@ -178,6 +190,16 @@ no_lua() { ! find_lua; }
 set_values_done() { grep -qx done "$marks" 2>/dev/null; }
 plugin_window=""
 find_plugin_window() { plugin_window="$(window_named '^Tharnly: ')"; [ -n "$plugin_window" ]; }
+# Tharnly's own view inside Ardour's plug-in window (under Ardour's bar of presets): the window of the editor's
+# width at scale 1, the vault closed.
+editor_width=900
+plugin_view=""
+find_plugin_view() {
+    plugin_view="$(xwininfo -tree -id "$plugin_window" 2>/dev/null \
+        | awk -v w="$editor_width" '$1 ~ /^0x/ { for (i = 2; i <= NF; i++) if ($i ~ "^" w "x[0-9]+\\+") { print $1; exit } }')"
+    [ -n "$plugin_view" ]
+}
+briefing_seen() { grep -qs seen_ "$run_home/.QuellanPlugins/QuellanPlugins.settings"; }
 # Tharnly is the first processor of the mixer's only track strip, at this place in the main window (at 0, 0).
 processor_x=331 processor_y=207
 context_menu="" presets_menu=""
@@ -306,6 +328,11 @@ gui_steps() {
     wait_for "the scripting window to close" no_lua || return 1
     sleep 1
 
+    if [ "$scenario" = window-pick ]; then
+        window_pick_steps "$n"
+        return
+    fi
+
     log "3: the Mixer, Presets > $program_name"
     focus_main
     xdotool key alt+m
@@ -332,10 +359,43 @@ gui_steps() {
     shot reset
 
     log "5: Tharnly's window, Ctrl+S, Ctrl+Q"
+    open_plugin_window || return 1
+    save_and_quit "$n"
+}
+
+open_plugin_window() {  # from the Mixer
     xdotool mousemove --window "$main_window" "$processor_x" "$processor_y" click --repeat 2 --delay 80 1
     wait_for "Tharnly's window" find_plugin_window || return 1
     sleep 2
     shot window-open
+}
+
+# The user's pick in Tharnly's window, then the save and the quit.
+window_pick_steps() {
+    local n="$1"
+    log "3: the Mixer, Tharnly's window"
+    focus_main
+    xdotool key alt+m
+    sleep 1
+    shot mixer
+    open_plugin_window || return 1
+    wait_for "Tharnly's view in Ardour's window" find_plugin_view || return 1
+    log "Tharnly's view $plugin_view"
+    # The centres of the briefing's skip button and of the next-program arrow, in the view at scale 1.
+    xdotool mousemove --window "$plugin_view" 245 494 click 1
+    wait_for "the briefing to take the click" briefing_seen || return 1
+    sleep 1
+    shot briefing-skipped
+    log "4: the next-program arrow"
+    xdotool mousemove --window "$plugin_view" 862 48 click 1
+    sleep 2
+    shot program-picked
+    log "5: Ctrl+S, Ctrl+Q"
+    save_and_quit "$n"
+}
+
+save_and_quit() {
+    local n="$1"
     saved_before="$(stat -c %Y.%y "$session_file")"
     focus_main
     xdotool key ctrl+s
@@ -363,8 +423,12 @@ gui_steps() {
     return 0
 }
 
-# Reads the saved session's values in a fresh headless Ardour and compares them with the defaults.
+# Reads the saved session's values in a fresh headless Ardour and compares them with what the scenario leaves.
 judge() {
+    if [ "$scenario" = window-pick ]; then
+        judge_window_pick
+        return
+    fi
     local label
     label="$(sed -n 's/.*last-preset-label="\([^"]*\)".*/\1/p' "$run_dir/saved.ardour" | head -n 1)"
     if [ "$label" != "$program_name" ]; then
@@ -401,8 +465,58 @@ judge() {
     fi
 }
 
+# Ardour's Filter Cutoff, which no program writes, must be kept; every other value must be the program's.
+kept_label="Filter Cutoff"
+judge_window_pick() {
+    run_ardour "$run_dir/reload" reload-snapshot.lua DISPLAY=none THARNLY_ARDOUR_SESSION="$(dirname "$session_file")" \
+        THARNLY_ARDOUR_PROGRAM=saved THARNLY_ARDOUR_SNAPSHOT=tharnly
+    if ! grep -q '^loaded$' "$run_dir/reload.out" || ! grep -qP '^value\tsaved\t' "$run_dir/reload.out"; then
+        verdict_detail="a fresh Ardour could not load the saved session (ended: $ended; see $run_dir/reload.out, .err)"
+        return
+    fi
+    local set_value
+    set_value="$(awk -F'\t' -v label="$kept_label" '$1 == "set" && $2 == label { print $3 }' "$marks")"
+    # The program the saved values match best, but for the kept value: "program differences name", then each
+    # value that differs from it ("label saved program's") into the run's not-program.tsv.
+    local best
+    best="$(awk -F'\t' -v kept="$kept_label" -v tolerance="$tolerance" '
+        FILENAME == ARGV[1] { if ($1 == "value" && $2 == "saved") seen[$3] = $4; next }
+        $1 == "program" { name[$2] = $3; next }
+        $1 == "value" && $5 != kept {
+            if (! ($5 in seen) || seen[$5] - $4 > tolerance || $4 - seen[$5] > tolerance) misses[$2]++
+            else misses[$2] += 0
+        }
+        END { best = -1; for (p in misses) if (best < 0 || misses[p] < misses[best]) best = p
+              print best "\t" misses[best] "\t" name[best] }' "$run_dir/reload.out" "$logs/programs.tsv")"
+    local program differences name
+    IFS=$'\t' read -r program differences name <<< "$best"
+    awk -F'\t' -v kept="$kept_label" -v tolerance="$tolerance" -v program="$program" '
+        FILENAME == ARGV[1] { if ($1 == "value" && $2 == "saved") seen[$3] = $4; next }
+        $1 == "value" && $2 == program && $5 != kept {
+            if (! ($5 in seen) || seen[$5] - $4 > tolerance || $4 - seen[$5] > tolerance)
+                printf "%s\t%s\t%s\n", $5, ($5 in seen) ? seen[$5] : "(not shown)", $4
+        }' "$run_dir/reload.out" "$logs/programs.tsv" > "$run_dir/not-program.tsv"
+    local kept
+    kept="$(awk -F'\t' -v label="$kept_label" '$1 == "value" && $2 == "saved" && $3 == label { print $4 }' "$run_dir/reload.out")"
+    local kept_ok=false
+    awk -v a="$kept" -v b="$set_value" -v t="$tolerance" 'BEGIN { exit !(a != "" && b != "" && a - b <= t && b - a <= t) }' \
+        && kept_ok=true
+    if [ "$differences" = 0 ] && $kept_ok; then
+        verdict=passed
+        verdict_detail="\"$name\" whole, and Ardour's $kept_label ($set_value) kept"
+    else
+        verdict=FAILED
+        verdict_detail="closest program \"$name\" ($differences values differ: $(cut -f 1 "$run_dir/not-program.tsv" \
+            | paste -sd , - | sed 's/,/, /g')); $kept_label $kept, Ardour set $set_value (values in $run_dir/)"
+    fi
+}
+
 passed=0 failed=0 harness=0
-echo "Ardour's window: $runs runs of values set, \"$program_name\" picked, Reset Plugin, the window opened, save, reload"
+if [ "$scenario" = window-pick ]; then
+    echo "Ardour's window: $runs runs of values set, Tharnly's window opened, the next program picked there, save, reload"
+else
+    echo "Ardour's window: $runs runs of values set, \"$program_name\" picked, Reset Plugin, the window opened, save, reload"
+fi
 for n in $(seq 1 "$runs"); do
     one_run "$n"
     case "$verdict" in

@@ -12,7 +12,7 @@ scripts="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 passed=0
 failed=0
-proofs=("sanitize.sh asan" "sanitize.sh tsan" "rtsan.sh" "fuzz.sh" "pluginval.sh" "ardour.sh" "ardour-window.sh")
+proofs=("sanitize.sh asan" "sanitize.sh tsan" "rtsan.sh" "fuzz.sh" "pluginval.sh" "ardour.sh" "ardour-window.sh" "ardour-window.sh --window-pick")
 [ -n "${THARNLY_QTRACTOR:-}" ] \
     && proofs+=("qtractor.sh $THARNLY_QTRACTOR" "qtractor-program.sh $THARNLY_QTRACTOR" "qtractor-transport.sh $THARNLY_QTRACTOR")
 for proof in "${proofs[@]}"; do
